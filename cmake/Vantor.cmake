@@ -1,0 +1,128 @@
+# Shared build settings for the Vantor Audio products.
+
+# The maker's web domain: LV2 URIs and store links are all built on it.
+set(VANTOR_WEB_DOMAIN "vantor-audio.example")
+set(VANTOR_WEBSITE "https://${VANTOR_WEB_DOMAIN}")
+set(VANTOR_COMPANY "Vantor Audio")
+set(VANTOR_MANUFACTURER_CODE "Vntr")
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+configure_file("${CMAKE_CURRENT_LIST_DIR}/VantorBrand.h.in"
+               "${CMAKE_BINARY_DIR}/generated/VantorBrand.h" @ONLY)
+add_library(vantor_brand INTERFACE)
+target_include_directories(vantor_brand INTERFACE "${CMAKE_BINARY_DIR}/generated")
+
+# Definitions every JUCE target of ours shares.
+set(VANTOR_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+set(VANTOR_PLUGIN_FORMATS VST3 Standalone)
+if(VANTOR_BUILD_LV2)
+  list(APPEND VANTOR_PLUGIN_FORMATS LV2)
+endif()
+
+# vantor_add_product(<Target> PLUGIN_CODE <code> [IS_STANDALONE_PRIMARY] [NEEDS_SIDECHAIN]
+#                    SOURCES ... MODULES ...)
+# Builds the product's code and its JUCE modules once, into the shared-code static
+# library <Target>, which the plug-in formats and the tests all link.
+function(vantor_add_product target)
+  cmake_parse_arguments(P "" "PLUGIN_CODE;PRODUCT_NAME;DESCRIPTION" "SOURCES;MODULES;RESOURCES" ${ARGN})
+  string(TOLOWER "${target}" lower)
+  juce_add_plugin(${target}
+    PRODUCT_NAME "${P_PRODUCT_NAME}"
+    COMPANY_NAME "${VANTOR_COMPANY}"
+    COMPANY_WEBSITE ""
+    COMPANY_EMAIL ""
+    VERSION "${PROJECT_VERSION}"
+    DESCRIPTION "${P_DESCRIPTION}"
+    PLUGIN_MANUFACTURER_CODE ${VANTOR_MANUFACTURER_CODE}
+    PLUGIN_CODE ${P_PLUGIN_CODE}
+    FORMATS ${VANTOR_PLUGIN_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Fx
+    LV2URI "${VANTOR_WEBSITE}/plugins/${lower}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+  target_sources(${target} PRIVATE ${P_SOURCES})
+  target_compile_definitions(${target} PUBLIC
+    ${VANTOR_JUCE_DEFINITIONS}
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    # Debian's JUCE ignores LV2URI when it forms the binary's URI; without this the
+    # manifest and the binary disagree and lilv hosts refuse the plug-in.
+    JucePlugin_LV2URI="${VANTOR_WEBSITE}/plugins/${lower}")
+  target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target}
+    PRIVATE ${P_MODULES}
+    PUBLIC vantor_brand juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+  if(P_RESOURCES)
+    juce_add_binary_data(${target}_Resources NAMESPACE ${target}Data SOURCES ${P_RESOURCES})
+    set_target_properties(${target}_Resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${target} PRIVATE ${target}_Resources)
+  endif()
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# vantor_link_product(<exe> <ProductTarget>)
+# Gives an executable the product's compiled code and JUCE, plus its include paths and
+# definitions, without compiling any JUCE module again.
+function(vantor_link_product exe product)
+  target_link_libraries(${exe} PRIVATE ${product})
+  target_include_directories(${exe} PRIVATE $<TARGET_PROPERTY:${product},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${exe} PRIVATE $<TARGET_PROPERTY:${product},COMPILE_DEFINITIONS>)
+endfunction()
+
+include(GoogleTest)
+
+# vantor_add_gtest(<name> [PRODUCT <ProductTarget>] SOURCES ... [LIBS ...] [LABELS ...]
+#                  [DEPENDS targets...] [REALTIME_GUARD])
+# One test executable; every gtest case becomes its own ctest entry. REALTIME_GUARD
+# links the allocation/lock interposer (see testing/vantor_test/RealtimeGuard.h).
+function(vantor_add_gtest name)
+  cmake_parse_arguments(T "REALTIME_GUARD" "PRODUCT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_PRODUCT)
+    vantor_link_product(${name} ${T_PRODUCT})
+  endif()
+  target_link_libraries(${name} PRIVATE vantor_testing GTest::gmock ${T_LIBS})
+  if(T_REALTIME_GUARD)
+    target_link_libraries(${name} PRIVATE vantor_rtguard)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+endfunction()
+
+# vantor_add_benchmark(<name> [PRODUCT <ProductTarget>] SOURCES ... [LIBS ...])
+# Benchmarks are built with the tests but never run by ctest; scripts/bench.sh runs them.
+function(vantor_add_benchmark name)
+  cmake_parse_arguments(B "" "PRODUCT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  if(B_PRODUCT)
+    vantor_link_product(${name} ${B_PRODUCT})
+  endif()
+  target_link_libraries(${name} PRIVATE vantor_testing_headers benchmark::benchmark ${B_LIBS})
+endfunction()

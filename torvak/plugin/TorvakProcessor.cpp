@@ -1,0 +1,2 @@
+#include "TorvakProcessor.h"
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TorvakProcessor(); }
