@@ -1,2 +1,285 @@
 #include "TorvakProcessor.h"
+
+#include "editor/TorvakEditor.h"
+
+namespace
+{
+using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+
+// The order the processor caches the raw values in; readParams indexes this list.
+constexpr const char* kRawOrder[TorvakProcessor::kNumParameters] = {
+    "dirt",     "bassdrv", "sub",      "bassgrowl", "bcomp",   "gtrfuzz", "gtroct",   "bite",     "blend",
+    "mix",      "pump",    "drive",    "comp",      "cross",   "cab",     "body",     "pres",     "scatk",
+    "screl",    "out",     "scext",    "div",       "monolow", "fcutoff", "freso",    "fenv",     "fmode",
+    "filton",   "gritdrv", "gritchar", "gritmix",   "griton",  "octsub",  "octup",    "octon",    "chordep",
+    "chorrate", "chormix", "choron",   "phasrate",  "phasdep", "phasmix", "phason"
+};
+
+enum Raw
+{
+    rDirt, rBassDrv, rSub, rBassGrowl, rBComp, rGtrFuzz, rGtrOct, rBite, rBlend,
+    rMix, rPump, rDrive, rComp, rCross, rCab, rBody, rPres, rScAtk,
+    rScRel, rOut, rScExt, rDiv, rMonoLow, rFCutoff, rFReso, rFEnv, rFMode,
+    rFiltOn, rGritDrv, rGritChar, rGritMix, rGritOn, rOctSub, rOctUp, rOctOn, rChorDep,
+    rChorRate, rChorMix, rChorOn, rPhasRate, rPhasDep, rPhasMix, rPhasOn
+};
+
+juce::NormalisableRange<float> percentRange() { return { 0.0f, 100.0f, 0.1f, 1.0f }; }
+
+// 0.25 .. 4 with 1.0 at the middle of the travel.
+juce::NormalisableRange<float> trimRange() { return { 0.25f, 4.0f, 0.0f, 0.43067655f }; }
+
+void addFloat(Layout& l, const char* id, const char* name, juce::NormalisableRange<float> range, float def)
+{
+    l.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, 1 }, name, range, def));
+}
+
+void addBool(Layout& l, const char* id, const char* name, bool def)
+{
+    l.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID { id, 1 }, name, def));
+}
+
+void addChoice(Layout& l, const char* id, const char* name, const juce::StringArray& items, int def)
+{
+    l.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { id, 1 }, name, items, def));
+}
+} // namespace
+
+TorvakProcessor::TorvakProcessor()
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)
+                         .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      apvts(*this, nullptr, "PARAMS", createLayout())
+{
+    for (size_t i = 0; i < rawValues.size(); ++i)
+    {
+        rawValues[i] = apvts.getRawParameterValue(kRawOrder[i]);
+        jassert(rawValues[i] != nullptr);
+    }
+}
+
+TorvakProcessor::~TorvakProcessor() = default;
+
+Layout TorvakProcessor::createLayout()
+{
+    Layout l;
+    addFloat(l, "dirt", "Dirt", percentRange(), 70.0f);
+    addFloat(l, "blend", "Blend", percentRange(), 35.0f);
+    addFloat(l, "mix", "Mix", percentRange(), 100.0f);
+    addFloat(l, "bassdrv", "Bass Drive", percentRange(), 75.0f);
+    addFloat(l, "sub", "Sub", percentRange(), 60.0f);
+    addFloat(l, "bassgrowl", "Bass Growl", percentRange(), 30.0f);
+    addFloat(l, "bcomp", "Bass Comp", percentRange(), 50.0f);
+    addFloat(l, "gtrfuzz", "Guitar Fuzz", percentRange(), 60.0f);
+    addFloat(l, "gtroct", "Octave", percentRange(), 50.0f);
+    addFloat(l, "bite", "Bite", percentRange(), 50.0f);
+    addFloat(l, "pump", "Pump", percentRange(), 0.0f);
+    addFloat(l, "drive", "Drive Trim", trimRange(), 1.0f);
+    addFloat(l, "comp", "Comp Trim", trimRange(), 1.0f);
+    addFloat(l, "cross", "Crossover Hz", { 60.0f, 500.0f, 1.0f, 1.0f }, 420.0f);
+    addFloat(l, "cab", "Cab Trim", trimRange(), 1.0f);
+    addFloat(l, "body", "Body dB", { -6.0f, 6.0f, 0.1f, 1.0f }, 0.0f);
+    addFloat(l, "pres", "Presence dB", { -6.0f, 6.0f, 0.1f, 1.0f }, 0.0f);
+    addFloat(l, "scatk", "SC Attack ms", { 0.5f, 50.0f, 0.1f, 1.0f }, 8.0f);
+    addFloat(l, "screl", "SC Release ms", { 20.0f, 400.0f, 1.0f, 1.0f }, 180.0f);
+    addFloat(l, "out", "Output dB", { -12.0f, 12.0f, 0.1f, 1.0f }, 0.0f);
+    addBool(l, "scext", "External Sidechain", false);
+    addChoice(l, "div", "Pump Rate", { "1/1", "1/2", "1/4", "1/8" }, 2);
+    addBool(l, "monolow", "Mono Low", true);
+    // 600 Hz at the middle of the travel.
+    addFloat(l, "fcutoff", "Filter Cutoff", { 30.0f, 8000.0f, 1.0f, 0.26277438f }, 1200.0f);
+    addFloat(l, "freso", "Filter Reso", percentRange(), 20.0f);
+    addFloat(l, "fenv", "Filter Env", { -100.0f, 100.0f, 1.0f, 1.0f }, 0.0f);
+    addChoice(l, "fmode", "Filter Mode", { "LP", "BP", "HP" }, 0);
+    addBool(l, "filton", "Filter", false);
+    addFloat(l, "gritdrv", "Grit Drive", percentRange(), 0.0f);
+    addFloat(l, "gritchar", "Grit Char", percentRange(), 50.0f);
+    addFloat(l, "gritmix", "Grit Mix", percentRange(), 100.0f);
+    addBool(l, "griton", "Grit", false);
+    addFloat(l, "octsub", "Octave Sub", percentRange(), 0.0f);
+    addFloat(l, "octup", "Octave Up", percentRange(), 0.0f);
+    addBool(l, "octon", "Octave", false);
+    addFloat(l, "chordep", "Chorus Depth", percentRange(), 50.0f);
+    addFloat(l, "chorrate", "Chorus Rate", percentRange(), 30.0f);
+    addFloat(l, "chormix", "Chorus Mix", percentRange(), 0.0f);
+    addBool(l, "choron", "Chorus", false);
+    addFloat(l, "phasrate", "Phaser Rate", percentRange(), 30.0f);
+    addFloat(l, "phasdep", "Phaser Depth", percentRange(), 50.0f);
+    addFloat(l, "phasmix", "Phaser Mix", percentRange(), 0.0f);
+    addBool(l, "phason", "Phaser", false);
+    return l;
+}
+
+const std::vector<TorvakProcessor::Preset>& TorvakProcessor::factoryPresets()
+{
+    static const std::vector<Preset> presets {
+        { "Init", { { "dirt", 65 }, { "blend", 35 }, { "bassdrv", 70 }, { "sub", 55 }, { "bassgrowl", 35 },
+                    { "gtrfuzz", 55 }, { "bite", 55 } } },
+        { "Clean Sub", { { "dirt", 10 }, { "blend", 8 }, { "bassdrv", 20 }, { "sub", 72 }, { "bassgrowl", 5 },
+                         { "bcomp", 60 }, { "bite", 22 } } },
+        { "SVT Growl", { { "dirt", 60 }, { "blend", 14 }, { "bassdrv", 82 }, { "sub", 55 }, { "bassgrowl", 90 },
+                         { "bcomp", 66 }, { "bite", 52 } } },
+        { "The Torvak", { { "dirt", 95 }, { "blend", 44 }, { "bassdrv", 90 }, { "sub", 64 }, { "bassgrowl", 78 },
+                          { "gtrfuzz", 85 }, { "bite", 80 }, { "griton", 1 }, { "gritdrv", 55 },
+                          { "gritchar", 70 } } },
+        { "Royal", { { "dirt", 80 }, { "blend", 55 }, { "bassdrv", 78 }, { "sub", 54 }, { "bassgrowl", 45 },
+                     { "gtrfuzz", 76 }, { "gtroct", 66 }, { "bite", 72 }, { "octon", 1 }, { "octup", 55 } } },
+        { "Dance-Punk Wall", { { "dirt", 84 }, { "blend", 42 }, { "bassdrv", 86 }, { "sub", 58 },
+                               { "bassgrowl", 72 }, { "gtrfuzz", 72 }, { "bite", 68 }, { "cross", 200 } } },
+        { "Wah Punk", { { "dirt", 72 }, { "blend", 40 }, { "bassdrv", 74 }, { "bassgrowl", 50 }, { "gtrfuzz", 64 },
+                        { "bite", 60 }, { "filton", 1 }, { "fmode", 1 }, { "fcutoff", 700 }, { "freso", 72 },
+                        { "fenv", 55 } } },
+        { "Synth Bass", { { "dirt", 62 }, { "blend", 20 }, { "bassdrv", 66 }, { "sub", 66 }, { "bassgrowl", 30 },
+                          { "bite", 66 }, { "octon", 1 }, { "octsub", 60 }, { "choron", 1 }, { "chormix", 40 } } },
+        { "Fizz Riot", { { "dirt", 90 }, { "blend", 66 }, { "bassdrv", 74 }, { "bassgrowl", 60 }, { "gtrfuzz", 92 },
+                         { "bite", 90 }, { "cab", 1.4f } } },
+    };
+    return presets;
+}
+
+void TorvakProcessor::applyPreset(int index)
+{
+    const auto& presets = factoryPresets();
+    if ((size_t) (unsigned) index >= presets.size())
+        return;
+
+    // Every parameter returns to its default first, so a preset is a complete sound.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            ranged->setValueNotifyingHost(ranged->getDefaultValue());
+
+    for (const auto& [id, value] : presets[(size_t) index].values)
+        if (auto* param = apvts.getParameter(id))
+            param->setValueNotifyingHost(param->convertTo0to1(value));
+}
+
+bool TorvakProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    const auto monoOrStereo = [](const juce::AudioChannelSet& s) {
+        return s == juce::AudioChannelSet::mono() || s == juce::AudioChannelSet::stereo();
+    };
+    const auto mainOut = layout.getMainOutputChannelSet();
+    if (! monoOrStereo(mainOut) || layout.getMainInputChannelSet() != mainOut)
+        return false;
+    if (layout.inputBuses.size() > 1)
+    {
+        const auto& side = layout.inputBuses.getReference(1);
+        if (side.size() > 0 && ! monoOrStereo(side))
+            return false;
+    }
+    return true;
+}
+
+void TorvakProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
+{
+    const auto* out = getBus(false, 0);
+    engine.prepare(sampleRate, samplesPerBlock, out != nullptr ? out->getNumberOfChannels() : 0);
+}
+
+BasseParams TorvakProcessor::readParams() const noexcept
+{
+    const auto v = [this](Raw r) { return rawValues[(size_t) r]->load(std::memory_order_relaxed); };
+    const auto pct = [&](Raw r) { return v(r) * 0.01f; };
+    const auto on = [&](Raw r) { return v(r) > 0.5f; };
+
+    BasseParams p;
+    p.mix = pct(rMix);
+    p.blend = pct(rBlend);
+    p.dirt = pct(rDirt);
+    p.bassDrive = pct(rBassDrv);
+    p.sub = pct(rSub);
+    p.growl = pct(rBassGrowl);
+    p.bassComp = pct(rBComp);
+    p.gtrFuzz = pct(rGtrFuzz);
+    p.gtrOct = pct(rGtrOct);
+    p.bite = pct(rBite);
+    p.pump = pct(rPump);
+    p.driveTrim = v(rDrive);
+    p.compTrim = v(rComp);
+    p.crossHz = v(rCross);
+    p.cabTrim = v(rCab);
+    p.bodyDb = v(rBody);
+    p.presDb = v(rPres);
+    p.scAttackMs = v(rScAtk);
+    p.scReleaseMs = v(rScRel);
+    p.outDb = v(rOut);
+    p.scExternal = on(rScExt);
+    p.pumpDiv = 1 << (int) v(rDiv);
+    p.monoLow = on(rMonoLow);
+    p.cutoffHz = v(rFCutoff);
+    p.reso = pct(rFReso);
+    p.envAmt = pct(rFEnv);
+    p.filterMode = (int) v(rFMode);
+    p.filterOn = on(rFiltOn);
+    p.gritDrive = pct(rGritDrv);
+    p.gritChar = pct(rGritChar);
+    p.gritMix = pct(rGritMix);
+    p.gritOn = on(rGritOn);
+    p.octSub = pct(rOctSub);
+    p.octUp = pct(rOctUp);
+    p.octOn = on(rOctOn);
+    p.chorusDepth = pct(rChorDep);
+    p.chorusRate = pct(rChorRate);
+    p.chorusMix = pct(rChorMix);
+    p.chorusOn = on(rChorOn);
+    p.phaserRate = pct(rPhasRate);
+    p.phaserDepth = pct(rPhasDep);
+    p.phaserMix = pct(rPhasMix);
+    p.phaserOn = on(rPhasOn);
+    return p;
+}
+
+void TorvakProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    auto main = getBusCount(false) > 0 ? getBusBuffer(buffer, false, 0)
+                                       : juce::AudioBuffer<float>(buffer.getArrayOfWritePointers(), 0,
+                                                                  buffer.getNumSamples());
+    for (int ch = main.getNumChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear(ch, 0, buffer.getNumSamples());
+
+    BasseParams p = readParams();
+    if (auto* head = getPlayHead())
+    {
+        if (const auto pos = head->getPosition())
+        {
+            if (const auto tempo = pos->getBpm())
+                p.bpm = *tempo;
+            if (const auto q = pos->getPpqPosition())
+                p.ppq = *q;
+            p.playing = pos->getIsPlaying();
+        }
+    }
+    engine.setParams(p);
+
+    juce::AudioBuffer<float> side;
+    const juce::AudioBuffer<float>* sidePtr = nullptr;
+    if (p.scExternal && getBusCount(true) >= 2)
+    {
+        const auto* bus = getBus(true, 1);
+        if (bus != nullptr && bus->getCurrentLayout().size() >= 1)
+        {
+            side = getBusBuffer(buffer, true, 1);
+            sidePtr = &side;
+        }
+    }
+    engine.process(main, sidePtr);
+}
+
+juce::AudioProcessorEditor* TorvakProcessor::createEditor() { return new TorvakEditor(*this); }
+
+void TorvakProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void TorvakProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary(data, sizeInBytes))
+        apvts.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TorvakProcessor(); }

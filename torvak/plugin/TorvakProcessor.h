@@ -1,23 +1,64 @@
 #pragma once
+
+#include "engine/BasseEngine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <utility>
+#include <vector>
+
 class TorvakProcessor : public juce::AudioProcessor
 {
 public:
-    TorvakProcessor() : AudioProcessor(BusesProperties().withInput("Input", juce::AudioChannelSet::stereo()).withOutput("Output", juce::AudioChannelSet::stereo())) {}
+    struct Preset
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values; // parameter ID, plain value
+    };
+
+    static constexpr int kNumParameters = 43;
+
+    TorvakProcessor();
+    ~TorvakProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    static const std::vector<Preset>& factoryPresets();
+    void applyPreset(int index);
+
     const juce::String getName() const override { return "Torvak"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor(*this); }
-    bool hasEditor() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
     const juce::String getProgramName(int) override { return "Dod Ovod"; }
     void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // The record the next block would hand the engine (without the host's transport).
+    BasseParams readParams() const noexcept;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    BasseEngine engine;
+    std::array<std::atomic<float>*, kNumParameters> rawValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TorvakProcessor)
 };

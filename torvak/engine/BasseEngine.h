@@ -1,0 +1,117 @@
+#pragma once
+
+#include "BasseParams.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+// Torvak's DSP engine: at most two channels, processed in place, sample by sample,
+// in single precision. Buffers are sized in prepare(); process() never allocates.
+class BasseEngine
+{
+public:
+    BasseEngine();
+
+    void prepare(double sampleRate, int blockSize, int numChannels);
+    void reset();
+    void setParams(const BasseParams& p);
+    void updateControlRate();
+    void process(juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* sideChain);
+    void loadCabIR();
+
+    // Read-only views for tests and tools.
+    double getSampleRate() const noexcept { return sampleRate; }
+    const std::vector<float>& getCabIrTaps() const noexcept { return cabIrTaps; }
+    bool isCabIrOn() const noexcept { return cabIrOn; }
+
+    // Where the user's cabinet impulse response is looked for.
+    static juce::File userCabIrFile();
+
+private:
+    using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefs = juce::dsp::IIR::Coefficients<float>;
+    using ArrayCoefs = juce::dsp::IIR::ArrayCoefficients<float>;
+    template <typename T>
+    using PerChannel = std::array<T, 2>;
+
+    static constexpr double kRampSeconds = 0.03;
+    static constexpr double kCutoffRampSeconds = 0.02;
+
+    // Every smoothed value with a 30 ms ramp (the cutoff has its own 20 ms ramp).
+    std::array<Smoothed*, 18> rampedValues() noexcept;
+
+    // Designs a biquad in place: the coefficient object is shared and kept, so a
+    // redesign on the audio thread neither allocates nor resets filter state.
+    static void assign(Coefs& target, const std::array<float, 6>& values) noexcept { target = values; }
+
+    double sampleRate = 48000.0;
+
+    Smoothed fuzzDriveSmooth, compThreshSmooth, compRatioSmooth, pumpDepthSmooth, gtrLevelSmooth,
+        outGainSmooth, mixSmooth, blendSmooth;
+    Smoothed cutoffSmooth;
+    Smoothed resoSmooth, envAmtSmooth, gritDriveSmooth, gritMixSmooth, octSubSmooth, octUpSmooth,
+        chorusDepthSmooth, chorusMixSmooth, phaserDepthSmooth, phaserMixSmooth;
+
+    float dcCoef = 0.0f;
+    PerChannel<float> dcState {};
+    float crossCoef = 0.0f;
+    PerChannel<float> crossLow {};
+    float compEnv = 0.0f, compGain = 1.0f, compAttack = 0.0f, compRelease = 0.0f;
+    float scEnv = 0.0f, scAttack = 0.0f, scRelease = 0.0f;
+    double pumpPhase = 0.0;
+    float pumpShape = 0.72f;
+
+    bool scExternal = false;
+    int pumpDiv = 4;
+    double bpm = 120.0;
+    double ppq = -1.0;
+    bool playing = false;
+    bool monoLow = true;
+
+    float subSign = 1.0f, subEnv = 0.0f, subPrev = 0.0f, subLevel = 0.0f;
+    Filter subTrackLp, subSmoothLp;
+    float gtrOctAmt = 0.0f, gtrOctEnv = 0.0f;
+    Filter gtrOctHp, gtrOctLp;
+
+    float bassDriveGain = 4.0f, growlAmt = 0.0f;
+    PerChannel<Filter> driveLp, growlBp;
+
+    PerChannel<Filter> cabLp, bodyPeak, presPeak, outLp;
+    Coefs::Ptr cabLpCoefs, bodyPeakCoefs, presPeakCoefs;
+    float cabHz = 18000.0f, bodyDb = 0.0f, presDb = 0.0f;
+    float lastCabHz = -1.0f, lastBodyDb = 999.0f, lastPresDb = 999.0f;
+
+    Filter octTrackLp;
+    float octPrev = 0.0f, octSign = 1.0f, octEnv = 0.0f, octEnvCoef = 0.0f, octUpDc = 0.0f;
+    bool octOn = false;
+
+    float gritChar = 0.5f;
+    bool gritOn = false;
+
+    PerChannel<float> svfIc1 {}, svfIc2 {};
+    float filtEnv = 0.0f, filtAttack = 0.0f, filtRelease = 0.0f;
+    int filterMode = 0;
+    bool filterOn = false;
+
+    PerChannel<std::vector<float>> chorusBuf;
+    PerChannel<int> chorusPos {};
+    float chorusPhase = 0.0f, chorusRateHz = 0.0f;
+    bool chorusOn = false;
+
+    std::array<std::array<float, 4>, 2> phaserState {};
+    float phaserPhase = 0.0f, phaserRateHz = 0.0f;
+    bool phaserOn = false;
+
+    PerChannel<float> transFast {}, transSlow {};
+
+    std::vector<float> cabIrTaps;
+    PerChannel<std::vector<float>> cabHist;
+    PerChannel<int> cabPos {};
+    bool cabIrOn = true;
+
+    friend struct BasseEngineProbe; // white-box access for the engine tests
+};
