@@ -1,0 +1,3 @@
+# Engine sources (GUI-free).
+set(TORVAK_ENGINE_SOURCES
+  engine/BasseEngine.cpp)
