@@ -1,0 +1,355 @@
+#include "plugin/TazzoloProcessor.h"
+
+#include "editor/TazzoloEditor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// Chime voice: strike level, decay time to 1/e, and the level below which it stops.
+constexpr float kChimeStrike = 0.28f;
+constexpr double kChimeDecaySeconds = 0.55;
+constexpr float kChimeFloor = 0.0003f;
+
+// Length setters' limits in minutes.
+constexpr int kMaxWorkMinutes = 90;
+constexpr int kMaxBreakMinutes = 60;
+
+// A tick longer than this (or a clock going backwards) was a stalled thread, not work time.
+constexpr double kMaxTickSeconds = 5.0;
+
+constexpr int kDefaultWorkLen = 1500;
+
+// Root properties with their defaults, in the order they are filled in. "left" has no
+// default of its own: it follows whatever "worklen" holds.
+struct RootDefault
+{
+    const juce::Identifier& id;
+    juce::var value;
+};
+
+const std::vector<RootDefault>& rootDefaults()
+{
+    static const std::vector<RootDefault> table {
+        { taz::pWorked, 0.0 },       { taz::pRunning, false },   { taz::pMode, (int) taz::kModeReady },
+        { taz::pLeft, {} },          { taz::pWorkLen, kDefaultWorkLen },    { taz::pBreakLen, 300 },
+        { taz::pPomos, 0 },          { taz::pCoffee, 0 },        { taz::pTea, 0 },
+        { taz::pNotes, juce::String() }, { taz::pTrack, juce::String() }, { taz::pTheme, 0 },
+        { taz::pTrim, 0.0 },         { taz::pMin, true },        { taz::pEnBoard, true },
+        { taz::pEnTheory, true },    { taz::pEnNotes, true },    { taz::pEnTodo, true },
+        { taz::pEnInspo, true },     { taz::pEnCoffee, true },   { taz::pEnVU, true },
+        { taz::pEnTrim, true },      { taz::pEnTuner, true },    { taz::pEnChime, true },
+        { taz::pFollow, false },     { taz::pNotesSize, 14 },
+    };
+    return table;
+}
+} // namespace
+
+//==============================================================================
+TazzoloProcessor::TazzoloProcessor()
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+{
+    ensureDefaults();
+    trimGain.store(trimToGain((double) state[taz::pTrim]));
+    lastTickMs = juce::Time::getMillisecondCounterHiRes();
+    startTimer(1000);
+}
+
+TazzoloProcessor::~TazzoloProcessor()
+{
+    stopTimer();
+}
+
+//==============================================================================
+void TazzoloProcessor::ensureDefaults()
+{
+    for (const auto& d : rootDefaults())
+    {
+        if (state.hasProperty(d.id))
+            continue;
+        // "left" sits before "worklen" but takes the round's length as it stands once
+        // "worklen" itself has been filled in.
+        const auto value = d.id == taz::pLeft
+                               ? juce::var((int) state.getProperty(taz::pWorkLen, kDefaultWorkLen))
+                               : d.value;
+        state.setProperty(d.id, value, nullptr);
+    }
+
+    if (! state.getChildWithName(taz::tTodos).isValid())
+        state.appendChild(juce::ValueTree(taz::tTodos), nullptr);
+    if (! state.getChildWithName(taz::tLinks).isValid())
+        state.appendChild(juce::ValueTree(taz::tLinks), nullptr);
+    // An existing board is the user's, even with no columns left.
+    if (! state.getChildWithName(taz::tKanban).isValid())
+    {
+        juce::ValueTree board(taz::tKanban);
+        for (const char* name : { "To Do", "Doing", "Done" })
+            board.appendChild(juce::ValueTree(taz::tCol).setProperty(taz::pName, name, nullptr), nullptr);
+        state.appendChild(board, nullptr);
+    }
+}
+
+juce::ValueTree TazzoloProcessor::getOrMake(const juce::Identifier& type)
+{
+    auto child = state.getChildWithName(type);
+    if (! child.isValid())
+    {
+        child = juce::ValueTree(type);
+        state.appendChild(child, nullptr);
+    }
+    return child;
+}
+
+float TazzoloProcessor::trimToGain(double dB) noexcept
+{
+    return dB > -100.0 ? (float) std::pow(10.0, dB / 20.0) : 0.0f;
+}
+
+void TazzoloProcessor::setTrim(double dB)
+{
+    state.setProperty(taz::pTrim, dB, nullptr);
+    trimGain.store(trimToGain(dB));
+    sendChangeMessage();
+}
+
+//==============================================================================
+void TazzoloProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (auto xml = state.createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void TazzoloProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary(data, sizeInBytes))
+    {
+        auto loaded = juce::ValueTree::fromXml(*xml);
+        if (loaded.isValid())
+            state = loaded;
+    }
+    ensureDefaults();
+    trimGain.store(trimToGain((double) state[taz::pTrim]));
+    // The time spent saving and loading is not time on the track.
+    lastTickMs = juce::Time::getMillisecondCounterHiRes();
+    sendChangeMessage();
+}
+
+//==============================================================================
+void TazzoloProcessor::timerCallback()
+{
+    tick(juce::Time::getMillisecondCounterHiRes());
+}
+
+void TazzoloProcessor::tick(double nowMs)
+{
+    double dt = (nowMs - lastTickMs) / 1000.0;
+    lastTickMs = nowMs;
+    if (! (dt >= 0.0 && dt <= kMaxTickSeconds)) // also catches NaN
+        dt = 0.0;
+    state.setProperty(taz::pWorked, (double) state[taz::pWorked] + dt, nullptr);
+
+    if ((bool) state[taz::pFollow])
+    {
+        const bool playing = hostPlaying.load();
+        if ((bool) state[taz::pRunning] != playing)
+        {
+            state.setProperty(taz::pRunning, playing, nullptr);
+            if (playing && (int) state[taz::pMode] == taz::kModeReady)
+            {
+                state.setProperty(taz::pMode, (int) taz::kModeFocus, nullptr);
+                state.setProperty(taz::pLeft, (int) state[taz::pWorkLen], nullptr);
+            }
+        }
+    }
+
+    const int mode = state[taz::pMode];
+    if ((bool) state[taz::pRunning] && mode != taz::kModeReady)
+    {
+        // One second per tick whatever the measured dt, so a phase never skips its end.
+        const int left = (int) state[taz::pLeft] - 1;
+        if (left > 0)
+        {
+            state.setProperty(taz::pLeft, left, nullptr);
+        }
+        else
+        {
+            int event, nextLen;
+            if (mode == taz::kModeFocus)
+            {
+                state.setProperty(taz::pPomos, (int) state[taz::pPomos] + 1, nullptr);
+                state.setProperty(taz::pMode, (int) taz::kModeBreak, nullptr);
+                nextLen = state[taz::pBreakLen];
+                event = taz::kFocusEnded;
+            }
+            else
+            {
+                state.setProperty(taz::pMode, (int) taz::kModeFocus, nullptr);
+                nextLen = state[taz::pWorkLen];
+                event = taz::kBreakEnded;
+            }
+            phaseEvent = event;
+            if ((bool) state[taz::pEnChime])
+                requestChime(event == taz::kFocusEnded ? taz::kChimeFocusEnded : taz::kChimeBreakEnded);
+            state.setProperty(taz::pLeft, nextLen, nullptr);
+        }
+    }
+
+    sendChangeMessage();
+}
+
+void TazzoloProcessor::startPause()
+{
+    const bool wasRunning = state[taz::pRunning];
+    state.setProperty(taz::pRunning, ! wasRunning, nullptr);
+    if (! wasRunning && (int) state[taz::pMode] == taz::kModeReady)
+    {
+        state.setProperty(taz::pMode, (int) taz::kModeFocus, nullptr);
+        state.setProperty(taz::pLeft, (int) state[taz::pWorkLen], nullptr);
+    }
+    sendChangeMessage();
+}
+
+void TazzoloProcessor::resetPomodoro()
+{
+    state.setProperty(taz::pMode, (int) taz::kModeFocus, nullptr);
+    state.setProperty(taz::pLeft, (int) state[taz::pWorkLen], nullptr);
+    sendChangeMessage();
+}
+
+void TazzoloProcessor::setWorkLen(int minutes)
+{
+    const int len = juce::jlimit(1, kMaxWorkMinutes, minutes) * 60;
+    state.setProperty(taz::pWorkLen, len, nullptr);
+    if (! (bool) state[taz::pRunning] && (int) state[taz::pMode] != taz::kModeBreak)
+        state.setProperty(taz::pLeft, len, nullptr);
+    sendChangeMessage();
+}
+
+void TazzoloProcessor::setBreakLen(int minutes)
+{
+    const int len = juce::jlimit(1, kMaxBreakMinutes, minutes) * 60;
+    state.setProperty(taz::pBreakLen, len, nullptr);
+    if (! (bool) state[taz::pRunning] && (int) state[taz::pMode] == taz::kModeBreak)
+        state.setProperty(taz::pLeft, len, nullptr);
+    sendChangeMessage();
+}
+
+void TazzoloProcessor::addCoffee(int delta)
+{
+    state.setProperty(taz::pCoffee, juce::jmax(0, (int) state[taz::pCoffee] + delta), nullptr);
+    sendChangeMessage();
+}
+
+void TazzoloProcessor::addTea(int delta)
+{
+    state.setProperty(taz::pTea, juce::jmax(0, (int) state[taz::pTea] + delta), nullptr);
+    sendChangeMessage();
+}
+
+//==============================================================================
+void TazzoloProcessor::prepareToPlay(double rate, int)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+}
+
+void TazzoloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int chans = buffer.getNumChannels();
+    const int n = juce::jmin(numIn, numOut, chans);
+
+    for (int ch = numIn; ch < juce::jmin(numOut, chans); ++ch)
+        buffer.clear(ch, 0, numSamples);
+
+    if (auto* head = getPlayHead())
+        if (auto pos = head->getPosition())
+            hostPlaying.store(pos->getIsPlaying());
+
+    const float g = trimGain.load();
+    if (g != 1.0f)
+        for (int ch = 0; ch < n; ++ch)
+            juce::FloatVectorOperations::multiply(buffer.getWritePointer(ch), g, numSamples);
+
+    // Levels after the trim and before the chime: the meter shows the track, not the bell.
+    float peak[2] = { 0.0f, 0.0f }, rms[2] = { 0.0f, 0.0f };
+    for (int ch = 0; ch < juce::jmin(n, 2); ++ch)
+    {
+        const float* x = buffer.getReadPointer(ch);
+        float sumSq = 0.0f, p = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            p = juce::jmax(p, std::abs(x[i]));
+            sumSq += x[i] * x[i];
+        }
+        peak[ch] = p;
+        rms[ch] = numSamples > 0 ? std::sqrt(sumSq / (float) numSamples) : 0.0f;
+    }
+    if (n == 1)
+    {
+        peak[1] = peak[0];
+        rms[1] = rms[0];
+    }
+    peakL.store(peak[0]);
+    peakR.store(peak[1]);
+    rmsL.store(rms[0]);
+    rmsR.store(rms[1]);
+
+    if (n >= 1)
+    {
+        const float* a = buffer.getReadPointer(0);
+        const float* b = n >= 2 ? buffer.getReadPointer(1) : a;
+        tunerRing.write(a, b, numSamples);
+        tunerRing.dropOldestAbove(kTunerHighWater, numSamples);
+    }
+
+    renderChime(buffer, juce::jmin(numOut, chans));
+}
+
+void TazzoloProcessor::renderChime(juce::AudioBuffer<float>& buffer, int numOutputs) noexcept
+{
+    const int note = pendingNote.exchange(-1);
+    if (note >= 0)
+    {
+        // A new strike cuts off whatever is still ringing.
+        chimeFreq = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+        chimePhase = 0.0;
+        chimeAmp = kChimeStrike;
+    }
+    else if (! (chimeAmp > kChimeFloor))
+    {
+        return;
+    }
+
+    const double inc = kTwoPi * chimeFreq / sampleRate;
+    const float decay = (float) std::exp(-1.0 / (sampleRate * kChimeDecaySeconds));
+    const int numSamples = buffer.getNumSamples();
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const double ph = chimePhase;
+        const float v = (float) (0.6 * std::sin(ph) + 0.22 * std::sin(2.0 * ph) + 0.1 * std::sin(3.0 * ph)) * chimeAmp;
+        for (int ch = 0; ch < numOutputs; ++ch)
+            buffer.getWritePointer(ch)[k] += v;
+        chimeAmp *= decay;
+        chimePhase += inc;
+    }
+    if (chimePhase > 1000000.0)
+        chimePhase = std::fmod(chimePhase, kTwoPi);
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* TazzoloProcessor::createEditor()
+{
+    return new TazzoloEditor(*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TazzoloProcessor();
+}
