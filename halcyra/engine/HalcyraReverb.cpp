@@ -1,0 +1,1 @@
+#include "HalcyraEngine.h"

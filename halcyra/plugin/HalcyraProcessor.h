@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/HalcyraEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+class HalcyraProcessor : public juce::AudioProcessor
+{
+public:
+    struct Preset
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values; // parameter ID, plain value
+    };
+
+    static constexpr int kNumParameters = 23;
+
+    HalcyraProcessor();
+    ~HalcyraProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    static const std::vector<Preset>& factoryPresets();
+    // Message thread: every parameter back to its default, then the preset's values.
+    void applyPreset(int index);
+
+    // The name the chat window shows for the user.
+    juce::String userHandle() const;
+    // Stores the conversation ("U|..." and "S|..." lines joined with "\n") in the state.
+    void setNotes(const juce::String& text);
+
+    const juce::String getName() const override { return "Halcyra"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 14.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Halcyra"; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    void updateTrackProperties(const TrackProperties& properties) override;
+
+    // The record the next block hands the engine.
+    HalcyraParams readParams() const noexcept;
+
+    // Parameters (IDs as in the layout) plus the "notes", "scheme" and "snakeHi" properties.
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    HalcyraEngine engine { 48000.0, 2 };
+    std::array<std::atomic<float>*, kNumParameters> rawValues {};
+
+    // Hosts may report track properties from any thread; the editor reads the name.
+    mutable juce::SpinLock trackNameLock;
+    juce::String trackName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HalcyraProcessor)
+};
