@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the test suite with clang and sanitizers and runs it.
+#   scripts/sanitize.sh asan [ctest options...]   AddressSanitizer + UndefinedBehaviorSanitizer
+#   scripts/sanitize.sh tsan [ctest options...]   ThreadSanitizer (the cross-thread stress tests)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+kind="${1:-asan}"
+shift || true
+case "$kind" in
+  asan) san="address,undefined"; default_filter=() ;;
+  tsan) san="thread"; default_filter=(-L stress) ;;
+  *) echo "sanitize.sh: asan or tsan" >&2; exit 2 ;;
+esac
+build="${VANTOR_BUILD_DIR:-$root/build-$kind}"
+jobs="${VANTOR_JOBS:-$(nproc)}"
+
+"$root/scripts/deps.sh" --extra
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
+  -DVANTOR_SANITIZE="$san" -DVANTOR_BUILD_LV2=OFF "$@" >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+# shellcheck source=scripts/lib-testenv.sh
+source "$root/scripts/lib-testenv.sh"
+vantor_test_env "$build"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+cd "$build"
+if [[ $# -eq 0 ]]; then set -- "${default_filter[@]}"; fi
+ctest --output-on-failure --parallel "$jobs" "$@"
