@@ -17,7 +17,7 @@ jobs="${VANTOR_JOBS:-$(nproc)}"
 "$root/scripts/deps.sh" --extra
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
-  -DVANTOR_SANITIZE="$san" -DVANTOR_BUILD_LV2=OFF "$@" >/dev/null
+  -DVANTOR_SANITIZE="$san" -DVANTOR_BUILD_LV2=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 # shellcheck source=scripts/lib-testenv.sh
