@@ -13,9 +13,10 @@ inline float onePoleForSeconds(double seconds, double fs) noexcept
 }
 
 inline float dbToGain(float db) noexcept { return db > -100.0f ? std::pow(10.0f, db / 20.0f) : 0.0f; }
+
 } // namespace
 
-BasseEngine::BasseEngine()
+BasseEngine::BasseEngine() : dot(&basse::dotKernels())
 {
     // Start from a neutral design so every filter has a valid coefficient object; the
     // first updateControlRate replaces these in place.
@@ -69,7 +70,7 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
     cutoffSmooth.reset(fs, kCutoffRampSeconds);
     cutoffSmooth.setCurrentAndTargetValue(cutoffSmooth.getTargetValue());
 
-    auto design = [](Filter& f, const std::array<float, 6>& c) {
+    auto design = [](Section& f, const std::array<float, 6>& c) {
         f.coefficients = new Coefs(c);
         f.reset();
     };
@@ -111,7 +112,7 @@ void BasseEngine::reset()
     compEnv = 0.0f;
     compGain = 1.0f;
     scEnv = 0.0f;
-    pumpPhase = 0.0;
+    pumpPhase = 0.0f;
     filtEnv = 0.0f;
     octPrev = 0.0f;
     octSign = 1.0f;
@@ -215,17 +216,8 @@ void BasseEngine::updateControlRate()
     }
 }
 
-void BasseEngine::loadCabIR()
-{
-    // The cabinet response is built with the signal chain; until then the stage is empty
-    // (the convolution passes its input through).
-    cabIrTaps.clear();
-    for (auto& h : cabHist)
-        h.clear();
-    cabPos = {};
-}
 
-void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* /*sideChain*/)
+void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* sideChain)
 {
     const int n = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
@@ -234,21 +226,274 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
 
     updateControlRate();
 
-    // The signal chain is not wired in yet: the wet path is the input itself, so only the
-    // smoothed mix and output level act.
-    const int channels = std::min(n, 2);
+    // The tempo pump runs pumpDiv cycles per beat and is re-locked to the host's beat grid
+    // at every block while the transport plays.
+    const auto pumpInc = (float) (bpm / 60.0 / sampleRate * pumpDiv);
+    if (! scExternal && playing && ppq >= 0.0)
+        pumpPhase = (float) std::fmod(pumpDiv * ppq, 1.0);
+
+    const bool stereo = n >= 2;
+    const int channels = stereo ? 2 : 1;
+    float* const io[2] = { buffer.getWritePointer(0), stereo ? buffer.getWritePointer(1) : nullptr };
+
+    const bool keyed = scExternal && sideChain != nullptr;
+    const int keyLength = keyed ? sideChain->getNumSamples() : 0;
+    const int keyChannels = keyed ? sideChain->getNumChannels() : 0;
+    const float* const* key = keyed ? sideChain->getArrayOfReadPointers() : nullptr;
+
+    const auto fs = (float) sampleRate;
+    const float maxCutoff = 0.45f * fs;
+    const float twoPi = juce::MathConstants<float>::twoPi;
+    const float chorusStep = chorusRateHz / fs, phaserStep = phaserRateHz / fs;
+    const int chorusLen = (int) chorusBuf[0].size();
+    const bool chorusRuns = chorusOn && chorusLen > 0;
+    const bool subRuns = subLevel > 0.001f, gtrOctRuns = gtrOctAmt > 0.001f, growlRuns = growlAmt > 0.001f;
+    const bool sharedLow = monoLow && stereo;
+    const int cabTaps = (int) cabIrTaps.size();
+
     for (int j = 0; j < numSamples; ++j)
     {
-        for (auto* sv : rampedValues())
-            sv->getNextValue();
-        cutoffSmooth.getNextValue();
-        const float m = mixSmooth.getCurrentValue();
-        const float g = outGainSmooth.getCurrentValue();
+        // Shared steps: once per sample for both channels.
+        const float e = fuzzDriveSmooth.getNextValue();
+        const float thresh = compThreshSmooth.getNextValue();
+        const float ratio = compRatioSmooth.getNextValue();
+        const float gtrLevel = gtrLevelSmooth.getNextValue();
+        float depth = pumpDepthSmooth.getNextValue();
+        const float outGain = outGainSmooth.getNextValue();
+        const float mix = mixSmooth.getNextValue();
+        const float blend = blendSmooth.getNextValue();
+
+        const float x0 = io[0][j];
+        const float x1 = stereo ? io[1][j] : x0;
+        const float peak = stereo ? std::max(std::abs(x0), std::abs(x1)) : std::abs(x0);
+
+        compEnv += (peak - compEnv) * (peak > compEnv ? compAttack : compRelease);
+        const float envLevel = compEnv + 1.0e-6f;
+        const float lev = envLevel > 0.0f ? 20.0f * std::log10(envLevel) : -200.0f;
+        const float over = (lev > -100.0f ? lev : -100.0f) - thresh;
+        float compTarget = 1.0f;
+        if (over > 0.0f)
+        {
+            const float gdb = (1.0f / ratio - 1.0f) * over;
+            compTarget = gdb > -100.0f ? std::pow(10.0f, gdb / 20.0f) : 0.0f;
+        }
+        compGain += (compTarget - compGain) * 0.2f;
+
+        float pumpGain = 1.0f;
+        if (depth > 0.001f)
+        {
+            if (keyed && j < keyLength)
+            {
+                float level = 0.0f;
+                for (int c = 0; c < keyChannels; ++c)
+                    level = std::max(level, std::abs(key[c][j]));
+                scEnv += (level - scEnv) * (level > scEnv ? scAttack : scRelease);
+                if (4.0f * scEnv < 1.0f)
+                    depth *= 4.0f * scEnv;
+            }
+            else
+            {
+                pumpPhase += pumpInc;
+                if (pumpPhase >= 1.0f)
+                    pumpPhase -= 1.0f;
+                depth *= std::exp(-pumpPhase / pumpShape);
+            }
+            pumpGain = 1.0f - depth;
+        }
+
+        float monoLowValue = 0.0f;
+        if (sharedLow)
+        {
+            crossLow[0] += ((x0 + x1) * 0.5f - crossLow[0]) * crossCoef;
+            monoLowValue = crossLow[0];
+        }
+
+        const float cutoff = cutoffSmooth.getNextValue();
+        const float reso = resoSmooth.getNextValue();
+        const float envAmt = envAmtSmooth.getNextValue();
+        if (filterOn)
+        {
+            // The envelope sweeps the cutoff up to four octaves either way, fully from a
+            // level of 1/3 up.
+            filtEnv += (peak - filtEnv) * (peak > filtEnv ? filtAttack : filtRelease);
+            const float fc = cutoff * std::pow(2.0f, 4.0f * envAmt * std::min(3.0f * filtEnv, 1.0f));
+            filtCutoff = std::min(std::max(fc, 30.0f), maxCutoff);
+            svf = basse::svfDesign(filtCutoff, fs, reso);
+        }
+
+        const float octSubLevel = octSubSmooth.getNextValue();
+        const float octUpLevel = octUpSmooth.getNextValue();
+        float octSig = 0.0f;
+        if (octOn)
+        {
+            const float mid = (x0 + x1) * 0.5f;
+            const float tracked = octTrackLp.processSample(mid);
+            if (tracked > 0.0f && octPrev <= 0.0f)
+                octSign = -octSign;
+            octPrev = tracked;
+            const float a = std::abs(mid);
+            octEnv += (a - octEnv) * octEnvCoef;
+            const float down = basse::tanh(octEnv * octSign * 1.6f);
+            octUpDc += (2.0f * a - octUpDc) * 0.0012f;
+            octSig = (2.0f * a - octUpDc) * octUpLevel + octSubLevel * down;
+        }
+
+        const float gritDrive = gritDriveSmooth.getNextValue();
+        const float gritMix = gritMixSmooth.getNextValue();
+        chorusPhase += chorusStep;
+        if (chorusPhase >= 1.0f)
+            chorusPhase -= 1.0f;
+        phaserPhase += phaserStep;
+        if (phaserPhase >= 1.0f)
+            phaserPhase -= 1.0f;
+        const float chorusDepth = chorusDepthSmooth.getNextValue();
+        const float chorusMix = chorusMixSmooth.getNextValue();
+        const float phaserDepth = phaserDepthSmooth.getNextValue();
+        const float phaserMix = phaserMixSmooth.getNextValue();
+
+        const float mid = (x0 + x1) * 0.5f;
+        const float am = std::abs(mid);
+
+        float subSig = 0.0f;
+        if (subRuns)
+        {
+            const float tracked = subTrackLp.processSample(mid);
+            if (tracked > 0.0f && subPrev <= 0.0f)
+                subSign = -subSign;
+            subEnv += (am - subEnv) * 0.002f;
+            subPrev = tracked;
+            subSig = subSmoothLp.processSample(basse::tanh(subEnv * subSign * 2.2f)) * subLevel;
+        }
+
+        float gOct = 0.0f;
+        if (gtrOctRuns)
+        {
+            const float a2 = 2.0f * am;
+            gtrOctEnv += (a2 - gtrOctEnv) * 0.03f;
+            const float kg = e > 8.0f ? 5.4f : 0.35f * e + 2.6f;
+            gOct = gtrOctLp.processSample(gtrOctHp.processSample(basse::tanh((a2 - gtrOctEnv) * kg))) * gtrOctAmt;
+        }
+
+        const float bassW = 1.0f - 0.4f * blend;
+        const float gtrW = 1.5f * blend;
+        const float wetTrim = 0.17f - 0.07f * blend;
+
+        // Fuzz drive: below 1 it acts as 1; the second stage fades in from 3 to 15.
+        const float dr = std::max(e, 1.0f);
+        const float w2 = juce::jlimit(0.0f, 1.0f, (dr - 3.0f) / 12.0f);
+        if (dr != normDrive)
+        {
+            normDrive = dr;
+            normValue = std::pow(std::max(1.0f, basse::fuzzShape(0.3f * dr) / 0.3f), 0.28f);
+        }
+        const float phaserCoef = phaserOn ? basse::phaserCoef(std::sin(twoPi * phaserPhase), phaserDepth) : 0.0f;
+
+        // Channel steps up to the guitar rig, for both channels, so the cabinet can
+        // convolve both in one pass over its taps.
+        float bass[2] {}, gtr[2] {};
         for (int k = 0; k < channels; ++k)
         {
-            const float x = buffer.getSample(k, j);
-            const float z = x;
-            buffer.setSample(k, j, ((1.0f - m) * x + m * z) * g);
+            const float x = k == 0 ? x0 : x1;
+            dcState[(size_t) k] += (x - dcState[(size_t) k]) * dcCoef;
+            float y = compGain * (x - dcState[(size_t) k]);
+            if (octOn)
+                y += octSig;
+
+            float low;
+            if (sharedLow)
+                low = monoLowValue;
+            else
+            {
+                crossLow[(size_t) k] += (y - crossLow[(size_t) k]) * crossCoef;
+                low = crossLow[(size_t) k];
+            }
+            const float high = y - low;
+
+            const float s1 = basse::fuzzShape(high * dr);
+            float fz = s1;
+            if (w2 > 0.0f)
+                fz = (1.0f - w2) * s1 + w2 * basse::fuzzShape(1.8f * s1);
+            const float fuzz = fz / normValue;
+
+            const float a1 = driveLp[(size_t) k].processSample(high);
+            float drv = 1.7f * basse::tanh(a1 * bassDriveGain);
+            if (growlRuns)
+            {
+                const float bp = growlBp[(size_t) k].processSample(a1);
+                drv += growlAmt * 1.5f * basse::tanh((11.0f * growlAmt + 2.0f) * bp);
+            }
+            bass[k] = 3.0f * low + drv + 2.0f * subSig;
+            gtr[k] = (fuzz + gOct) * gtrLevel;
         }
+
+        if (cabIrOn)
+        {
+            if (cabTaps > 0 && channels == 2 && cabPos[0] == cabPos[1])
+            {
+                int& pos = cabPos[0];
+                float* h0 = cabHist[0].data();
+                float* h1 = cabHist[1].data();
+                h0[pos] = h0[pos + cabTaps] = gtr[0];
+                h1[pos] = h1[pos + cabTaps] = gtr[1];
+                dot->dot2(cabIrRev.data(), h0 + pos + 1, h1 + pos + 1, cabPadded, gtr[0], gtr[1]);
+                if (++pos == cabTaps)
+                    pos = 0;
+                cabPos[1] = pos;
+            }
+            else
+            {
+                for (int k = 0; k < channels; ++k)
+                    gtr[k] = cabConv(k, gtr[k]);
+            }
+            gtr[0] *= 1.95f;
+            gtr[1] *= 1.95f;
+        }
+
+        for (int k = 0; k < channels; ++k)
+        {
+            const auto kk = (size_t) k;
+            const float x = k == 0 ? x0 : x1;
+            float s = bass[k] * bassW + gtr[k] * gtrW;
+            s = cabLp[kk].processSample(presPeak[kk].processSample(bodyPeak[kk].processSample(s)));
+
+            if (gritOn)
+            {
+                const float dd = s * (9.0f * gritDrive + 1.0f);
+                const float soft = basse::tanh(0.12f * dd * dd + dd);
+                const float hard = juce::jlimit(-1.0f, 1.0f, 0.8f * dd) * gritChar;
+                const float shaped = ((1.0f - gritChar) * soft + hard) / (2.2f * gritDrive + 1.0f);
+                s = shaped * gritMix + (1.0f - gritMix) * s;
+            }
+
+            if (filterOn)
+                s = basse::svfStep(svfIc1[kk], svfIc2[kk], s, svf, filterMode);
+            if (chorusRuns)
+            {
+                const float lfo = std::sin(twoPi * (chorusPhase + 0.5f * (float) k));
+                s = basse::chorusStep(chorusBuf[kk].data(), chorusLen, chorusPos[kk], s,
+                                      basse::chorusDelay(lfo, chorusDepth, fs), chorusMix);
+            }
+            if (phaserOn)
+                s = basse::phaserStep(phaserState[kk], s, phaserCoef, phaserMix);
+
+            // Transient emphasis: up to +45 % while the fast follower leads the slow one.
+            const float a = std::abs(s);
+            transFast[kk] += (a - transFast[kk]) * 0.12f;
+            transSlow[kk] += (a - transSlow[kk]) * 0.008f;
+            const float lead = transFast[kk] - transSlow[kk];
+            if (lead > 0.0f)
+                s *= 1.0f + 0.45f * std::min(7.0f * lead, 1.0f);
+
+            const float z = basse::softClip(outLp[kk].processSample(s) * pumpGain * wetTrim);
+            io[k][j] = ((1.0f - mix) * x + mix * z) * outGain;
+        }
+    }
+
+    // Block-end flush of denormal residue in the tone filters.
+    for (size_t k = 0; k < 2; ++k)
+    {
+        cabLp[k].snapToZero();
+        bodyPeak[k].snapToZero();
+        presPeak[k].snapToZero();
     }
 }

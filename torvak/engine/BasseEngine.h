@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BasseParams.h"
+#include "DotKernels.h"
+#include "BasseStages.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -20,12 +22,25 @@ public:
     void setParams(const BasseParams& p);
     void updateControlRate();
     void process(juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* sideChain);
+
+    // Builds the cabinet response from the user's file, or synthesises one without it.
     void loadCabIR();
+    // The same from a given file (a missing or unreadable one gives the synthesised response).
+    void loadCabIR(const juce::File& irFile);
+
+    // One convolution step for one channel; the input itself when there are no taps.
+    float cabConv(int channel, float sample) noexcept;
 
     // Read-only views for tests and tools.
     double getSampleRate() const noexcept { return sampleRate; }
     const std::vector<float>& getCabIrTaps() const noexcept { return cabIrTaps; }
     bool isCabIrOn() const noexcept { return cabIrOn; }
+    // True when the last prepare built the cabinet response from the user's file.
+    bool hasUserCabIr() const noexcept { return cabIrFromFile; }
+
+    // The most taps a cabinet response may have, and the synthesised response's length.
+    static constexpr int kMaxCabTaps = 1024;
+    static constexpr int kSynthCabTaps = 620;
 
     // Where the user's cabinet impulse response is looked for.
     static juce::File userCabIrFile();
@@ -33,6 +48,7 @@ public:
 private:
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Filter = juce::dsp::IIR::Filter<float>;
+    using Section = basse::Biquad; // the per-sample filters: framework coefficients, inlined
     using Coefs = juce::dsp::IIR::Coefficients<float>;
     using ArrayCoefs = juce::dsp::IIR::ArrayCoefficients<float>;
     template <typename T>
@@ -62,7 +78,7 @@ private:
     PerChannel<float> crossLow {};
     float compEnv = 0.0f, compGain = 1.0f, compAttack = 0.0f, compRelease = 0.0f;
     float scEnv = 0.0f, scAttack = 0.0f, scRelease = 0.0f;
-    double pumpPhase = 0.0;
+    float pumpPhase = 0.0f;
     float pumpShape = 0.72f;
 
     bool scExternal = false;
@@ -73,19 +89,19 @@ private:
     bool monoLow = true;
 
     float subSign = 1.0f, subEnv = 0.0f, subPrev = 0.0f, subLevel = 0.0f;
-    Filter subTrackLp, subSmoothLp;
+    Section subTrackLp, subSmoothLp;
     float gtrOctAmt = 0.0f, gtrOctEnv = 0.0f;
-    Filter gtrOctHp, gtrOctLp;
+    Section gtrOctHp, gtrOctLp;
 
     float bassDriveGain = 4.0f, growlAmt = 0.0f;
-    PerChannel<Filter> driveLp, growlBp;
+    PerChannel<Section> driveLp, growlBp;
 
-    PerChannel<Filter> cabLp, bodyPeak, presPeak, outLp;
+    PerChannel<Section> cabLp, bodyPeak, presPeak, outLp;
     Coefs::Ptr cabLpCoefs, bodyPeakCoefs, presPeakCoefs;
     float cabHz = 18000.0f, bodyDb = 0.0f, presDb = 0.0f;
     float lastCabHz = -1.0f, lastBodyDb = 999.0f, lastPresDb = 999.0f;
 
-    Filter octTrackLp;
+    Section octTrackLp;
     float octPrev = 0.0f, octSign = 1.0f, octEnv = 0.0f, octEnvCoef = 0.0f, octUpDc = 0.0f;
     bool octOn = false;
 
@@ -94,6 +110,8 @@ private:
 
     PerChannel<float> svfIc1 {}, svfIc2 {};
     float filtEnv = 0.0f, filtAttack = 0.0f, filtRelease = 0.0f;
+    float filtCutoff = 0.0f; // the last sample's limited cutoff, Hz
+    basse::SvfCoefs svf;
     int filterMode = 0;
     bool filterOn = false;
 
@@ -109,9 +127,23 @@ private:
     PerChannel<float> transFast {}, transSlow {};
 
     std::vector<float> cabIrTaps;
+    // Each history holds every sample twice (at p and p + taps) so the newest `taps`
+    // samples are always one contiguous run; cabIrRev is the taps reversed and padded
+    // with zeros to a whole number of kernel blocks, so the sum needs no wrap.
     PerChannel<std::vector<float>> cabHist;
     PerChannel<int> cabPos {};
+    std::vector<float> cabIrRev;
+    int cabPadded = 0;
     bool cabIrOn = true;
+    bool cabIrFromFile = false;
+    const basse::DotKernels* dot = nullptr;
+
+    // The fuzz's output normalisation depends on the drive alone: kept for the last drive.
+    float normDrive = -1.0f, normValue = 1.0f;
+
+    bool readCabFile(const juce::File& irFile);
+    void synthesiseCab();
+    void finishCab();
 
     friend struct BasseEngineProbe; // white-box access for the engine tests
 };

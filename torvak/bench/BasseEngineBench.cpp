@@ -1,0 +1,139 @@
+// Engine cost at 48 kHz stereo in 512-sample blocks. "realtime" is seconds of audio
+// rendered per second of CPU time on one core.
+#include "engine/BasseEngine.h"
+
+#include "vantor_test/Signals.h"
+#include "vantor_test/Wav.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double kFs = 48000.0;
+constexpr int kBlock = 512;
+
+BasseParams everyStageOn()
+{
+    BasseParams p;
+    p.pump = 0.6f;
+    p.gritOn = true;
+    p.gritDrive = 0.5f;
+    p.filterOn = true;
+    p.envAmt = 0.6f;
+    p.reso = 0.7f;
+    p.filterMode = 1;
+    p.octOn = true;
+    p.octSub = 0.5f;
+    p.octUp = 0.5f;
+    p.chorusOn = true;
+    p.chorusMix = 0.5f;
+    p.phaserOn = true;
+    p.phaserMix = 0.5f;
+    return p;
+}
+
+// A 2000-sample decaying noise burst: more than the tap limit, so 1024 taps remain.
+juce::File writeLongIr(const vantor::test::TempDir& dir)
+{
+    juce::AudioBuffer<float> ir(1, 2000);
+    vantor::test::fillNoise(ir, 1.0f, 5);
+    for (int i = 0; i < ir.getNumSamples(); ++i)
+        ir.setSample(0, i, ir.getSample(0, i) * std::exp(-(float) i / 300.0f));
+    const auto f = dir / "cab.wav";
+    vantor::test::writeWav(f, ir, kFs);
+    return f;
+}
+
+void runEngine(benchmark::State& state, BasseEngine& engine, const BasseParams& p)
+{
+    juce::AudioBuffer<float> riff(2, (int) kFs * 2);
+    vantor::test::fillBassRiff(riff, kFs, 0.6f);
+    juce::AudioBuffer<float> block(2, kBlock);
+    juce::ScopedNoDenormals noDenormals; // as the processor holds for every block
+    int at = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom(c, 0, riff, c, at, kBlock);
+        at = (at + kBlock) % (riff.getNumSamples() - kBlock);
+        engine.setParams(p);
+        engine.process(block, nullptr);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    state.counters["realtime"] =
+        benchmark::Counter((double) state.iterations() * kBlock / kFs, benchmark::Counter::kIsRate);
+}
+
+void Defaults(benchmark::State& state)
+{
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    runEngine(state, e, BasseParams {});
+}
+
+void EveryStageOn(benchmark::State& state)
+{
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    runEngine(state, e, everyStageOn());
+}
+
+void EveryStageOnCabSynthesised(benchmark::State& state)
+{
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    e.loadCabIR(juce::File()); // no file: the 620-tap response
+    auto p = everyStageOn();
+    p.cabIr = true;
+    runEngine(state, e, p);
+}
+
+void EveryStageOnCab1024(benchmark::State& state)
+{
+    vantor::test::TempDir dir;
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    e.loadCabIR(writeLongIr(dir));
+    if (e.getCabIrTaps().size() != 1024)
+        state.SkipWithError("expected 1024 taps");
+    auto p = everyStageOn();
+    p.cabIr = true;
+    runEngine(state, e, p);
+}
+
+// The convolution's inner sum alone, per kernel, both channels at 1024 taps.
+void CabDot1024(benchmark::State& state)
+{
+    const int index = (int) state.range(0);
+    if (index >= basse::numDotKernelSets())
+    {
+        state.SkipWithError("kernel not available on this CPU");
+        return;
+    }
+    const auto& k = basse::dotKernelSet(index);
+    state.SetLabel(k.name);
+    std::vector<float> taps(1024), h0(2048), h1(2048);
+    for (size_t i = 0; i < taps.size(); ++i)
+        taps[i] = std::sin(0.01f * (float) i);
+    for (size_t i = 0; i < h0.size(); ++i)
+        h0[i] = h1[i] = std::cos(0.003f * (float) i);
+    int pos = 0;
+    for (auto _ : state)
+    {
+        float a = 0.0f, b = 0.0f;
+        k.dot2(taps.data(), h0.data() + pos + 1, h1.data() + pos + 1, 1024, a, b);
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        pos = (pos + 1) & 1023;
+    }
+    state.counters["realtime"] = benchmark::Counter((double) state.iterations() / kFs, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK(Defaults);
+BENCHMARK(EveryStageOn);
+BENCHMARK(EveryStageOnCabSynthesised);
+BENCHMARK(EveryStageOnCab1024);
+BENCHMARK(CabDot1024)->DenseRange(0, 2);
+
+BENCHMARK_MAIN();

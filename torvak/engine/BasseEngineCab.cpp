@@ -1,0 +1,173 @@
+#include "BasseEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+// JUCE's WAV reader steps through a file in frames of at most 5760 bytes; a frame wider
+// than that (more than 1440 channels of 32-bit samples) makes its read loop spin forever,
+// so such a file is refused up front.
+constexpr unsigned int kMaxFileChannels = 1440;
+
+// Above this many source samples the taps' neighbours are read pair by pair, so a file
+// at an absurd sample rate costs 1024 small reads rather than one enormous one.
+constexpr juce::int64 kMaxContiguousRead = 16384;
+} // namespace
+
+void BasseEngine::loadCabIR() { loadCabIR(userCabIrFile()); }
+
+void BasseEngine::loadCabIR(const juce::File& irFile)
+{
+    cabIrTaps.clear();
+    cabIrFromFile = irFile.existsAsFile() && readCabFile(irFile) && ! cabIrTaps.empty();
+    if (cabIrTaps.empty())
+        synthesiseCab();
+    finishCab();
+}
+
+bool BasseEngine::readCabFile(const juce::File& irFile)
+{
+    auto stream = std::make_unique<juce::FileInputStream>(irFile);
+    if (! stream->openedOk())
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels > kMaxFileChannels)
+        return false;
+
+    const juce::int64 length = reader->lengthInSamples;
+    juce::AudioBuffer<float> src;
+    // Reads the first channel's samples [start, start + count) into src at offset `at`.
+    const auto readInto = [&](int at, juce::int64 start, int count) {
+        reader->read(&src, at, count, start, true, false);
+    };
+
+    if (std::abs(reader->sampleRate - sampleRate) < 1.0)
+    {
+        const int count = (int) std::min<juce::int64>(length, kMaxCabTaps);
+        src.setSize(1, count);
+        src.clear();
+        readInto(0, 0, count);
+        cabIrTaps.assign(src.getReadPointer(0), src.getReadPointer(0) + count);
+        return true;
+    }
+
+    // Linear interpolation to the engine's rate. Only the samples that can become taps
+    // are read: tap j needs source samples i and i + 1 with i = floor(j * ratio).
+    const double ratio = reader->sampleRate / sampleRate;
+    const double fit = std::floor((double) length / ratio);
+    const int count = fit >= (double) kMaxCabTaps ? kMaxCabTaps : (fit > 0.0 ? (int) fit : 0);
+    if (count == 0)
+        return true;
+
+    const auto indexOf = [ratio](int j) { return (juce::int64) ((double) j * ratio); };
+    const juce::int64 span = std::min(length, indexOf(count - 1) + 2);
+    cabIrTaps.resize((size_t) count);
+    if (span <= kMaxContiguousRead)
+    {
+        src.setSize(1, (int) span);
+        src.clear();
+        readInto(0, 0, (int) span);
+        const float* s = src.getReadPointer(0);
+        for (int j = 0; j < count; ++j)
+        {
+            const double p = (double) j * ratio;
+            const juce::int64 i = indexOf(j);
+            const auto f = (float) (p - (double) i);
+            cabIrTaps[(size_t) j] = s[i] * (1.0f - f) + (i + 1 < length ? s[i + 1] * f : 0.0f);
+        }
+        return true;
+    }
+
+    src.setSize(1, 2);
+    for (int j = 0; j < count; ++j)
+    {
+        const double p = (double) j * ratio;
+        const juce::int64 i = indexOf(j);
+        const auto f = (float) (p - (double) i);
+        src.clear();
+        readInto(0, i, i + 1 < length ? 2 : 1);
+        const float* s = src.getReadPointer(0);
+        cabIrTaps[(size_t) j] = s[0] * (1.0f - f) + (i + 1 < length ? s[1] * f : 0.0f);
+    }
+    return true;
+}
+
+void BasseEngine::synthesiseCab()
+{
+    const double fs = sampleRate;
+    const auto lowPassHz = [fs](float hz) { return (float) std::min((double) hz, 0.45 * fs); };
+    Filter chain[] = {
+        Filter(new Coefs(ArrayCoefs::makeHighPass(fs, 95.0f, 0.7f))),
+        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, 420.0f, 1.0f, 1.2589254f))),
+        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, 1800.0f, 1.3f, 1.4125376f))),
+        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, 3200.0f, 1.1f, 1.4962356f))),
+        Filter(new Coefs(ArrayCoefs::makeLowPass(fs, lowPassHz(4300.0f), 1.6f))),
+        Filter(new Coefs(ArrayCoefs::makeLowPass(fs, lowPassHz(5400.0f), 0.7f))),
+    };
+    cabIrTaps.resize((size_t) kSynthCabTaps);
+    for (int j = 0; j < kSynthCabTaps; ++j)
+    {
+        float v = j == 0 ? 1.0f : 0.0f;
+        for (auto& f : chain)
+            v = f.processSample(v);
+        cabIrTaps[(size_t) j] = v;
+    }
+
+    // One early reflection at 0.17 ms, 0.3 times as loud. Walking down, each addition
+    // reads a tap that has not been changed yet.
+    const int last = kSynthCabTaps - 1;
+    const int d = (int) (0.00017 * fs);
+    if (d <= last)
+    {
+        const int d1 = std::max(d, 1);
+        for (int j = last; j >= d1; --j)
+            cabIrTaps[(size_t) j] += 0.3f * cabIrTaps[(size_t) (j - d1)];
+    }
+}
+
+void BasseEngine::finishCab()
+{
+    const int count = (int) cabIrTaps.size();
+
+    // Half-cosine fade over the last sixth, so a cut-off response does not click.
+    const int l = std::max(1, count / 6);
+    for (int j = 0; j < l; ++j)
+        cabIrTaps[(size_t) (count - l + j)] *= 0.5f * (std::cos(juce::MathConstants<float>::pi * (float) j / (float) l) + 1.0f);
+
+    // Normalise so the loudest frequency passes at 0 dB.
+    constexpr int kOrder = 12, kSize = 1 << kOrder;
+    std::vector<float> spectrum((size_t) kSize * 2, 0.0f);
+    std::copy_n(cabIrTaps.begin(), std::min(count, kSize), spectrum.begin());
+    juce::dsp::FFT(kOrder).performRealOnlyForwardTransform(spectrum.data(), true);
+    float peak = 0.0f;
+    for (int bin = 0; bin <= kSize / 2; ++bin)
+        peak = std::max(peak, std::hypot(spectrum[(size_t) bin * 2], spectrum[(size_t) bin * 2 + 1]));
+    if (peak > 1.0e-6f)
+        for (auto& t : cabIrTaps)
+            t /= peak;
+
+    cabPadded = (count + basse::kDotBlock - 1) / basse::kDotBlock * basse::kDotBlock;
+    cabIrRev.assign((size_t) cabPadded, 0.0f);
+    std::reverse_copy(cabIrTaps.begin(), cabIrTaps.end(), cabIrRev.begin());
+    for (auto& h : cabHist)
+        h.assign((size_t) (count + cabPadded), 0.0f);
+    cabPos = {};
+}
+
+float BasseEngine::cabConv(int channel, float sample) noexcept
+{
+    const int n = (int) cabIrTaps.size();
+    if (n == 0)
+        return sample;
+    auto& hist = cabHist[(size_t) channel];
+    int& pos = cabPos[(size_t) channel];
+    hist[(size_t) pos] = sample;
+    hist[(size_t) (pos + n)] = sample;
+    const float acc = dot->dot(cabIrRev.data(), hist.data() + pos + 1, cabPadded);
+    if (++pos == n)
+        pos = 0;
+    return acc;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "FastMath.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// Per-sample building blocks of the engine's chain, kept free of engine state so each
+// can be exercised on its own.
+namespace basse
+{
+// A second-order section running a framework coefficient object with exactly the
+// arithmetic of juce::dsp::IIR::Filter<float> (transposed direct form II), but inlined:
+// the framework's version re-checks the filter order through an out-of-line call on
+// every sample, which costs more than the filtering itself here.
+struct Biquad
+{
+    // A pass-through design until a real one is given.
+    juce::dsp::IIR::Coefficients<float>::Ptr coefficients { new juce::dsp::IIR::Coefficients<float>(1, 0, 0, 1, 0, 0) };
+    float s1 = 0.0f, s2 = 0.0f;
+
+    float processSample(float x) noexcept
+    {
+        const float* c = coefficients->getRawCoefficients();
+        const float y = c[0] * x + s1;
+        s1 = c[1] * x - c[3] * y + s2;
+        s2 = c[2] * x - c[4] * y;
+        return y;
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    // Flushes state at or below 1e-8 in magnitude, as the framework filter does.
+    void snapToZero() noexcept
+    {
+        juce::dsp::util::snapToZero(s1);
+        juce::dsp::util::snapToZero(s2);
+    }
+};
+
+// The fuzz's waveshaper: a biased tanh (even harmonics) over a hard-clipped edge.
+inline float fuzzShape(float v) noexcept
+{
+    return 0.68f * basse::tanh(0.22f * v * v + 2.0f * v) + 0.32f * juce::jlimit(-1.0f, 1.0f, 1.5f * v);
+}
+
+// Passes everything below 0.9 and bends the rest so the result never exceeds 1.
+inline float softClip(float z) noexcept
+{
+    const float a = std::abs(z);
+    if (a < 0.9f)
+        return z;
+    const float bent = 0.9f + 0.1f * basse::tanh(3.0f * (a - 0.9f));
+    return z < 0.0f ? -bent : bent;
+}
+
+// Trapezoidal state-variable filter; the coefficients are shared by both channels.
+struct SvfCoefs
+{
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, damping = 1.41f;
+};
+
+inline SvfCoefs svfDesign(float cutoffHz, float sampleRate, float reso) noexcept
+{
+    SvfCoefs c;
+    const float g = std::tan(juce::MathConstants<float>::pi * cutoffHz / sampleRate);
+    c.damping = 1.41f - 1.35f * reso; // 0.06 at full resonance: still damped, so stable
+    c.a1 = 1.0f / (1.0f + g * (g + c.damping));
+    c.a2 = g * c.a1;
+    c.a3 = g * c.a2;
+    return c;
+}
+
+// mode 0 low-pass, 1 band-pass, 2 high-pass.
+inline float svfStep(float& ic1, float& ic2, float v, const SvfCoefs& c, int mode) noexcept
+{
+    const float t = v - ic2;
+    const float band = c.a1 * ic1 + c.a2 * t;
+    const float low = ic2 + c.a2 * ic1 + c.a3 * t;
+    ic1 = 2.0f * band - ic1;
+    ic2 = 2.0f * low - ic2;
+    return mode == 0 ? low : mode == 1 ? band : v - c.damping * band - low;
+}
+
+// Chorus delay in samples for an LFO value in -1..1: 0.5 ms plus up to 2 ms (depth 0)
+// or 11 ms (depth 1).
+inline float chorusDelay(float lfo, float depth, float sampleRate) noexcept
+{
+    return ((9.0f * depth + 2.0f) * (0.5f * lfo + 0.5f) + 0.5f) * 0.001f * sampleRate;
+}
+
+// Writes v into the delay line, reads `delay` samples back with linear interpolation and
+// mixes: v * (1 - mix / 2) + delayed * mix.
+inline float chorusStep(float* line, int len, int& pos, float v, float delay, float mix) noexcept
+{
+    line[pos] = v;
+    float r = (float) pos - delay;
+    while (r < 0.0f)
+        r += (float) len;
+    const int i = (int) r;
+    const float f = r - (float) i;
+    const int i0 = i % len;
+    const float a = line[i0];
+    const float c = line[(i0 + 1) % len];
+    if (++pos == len)
+        pos = 0;
+    return v * (1.0f - 0.5f * mix) + (a + f * (c - a)) * mix;
+}
+
+// Phaser all-pass coefficient for an LFO value in -1..1.
+inline float phaserCoef(float lfo, float depth) noexcept { return (0.5f + 0.5f * lfo) * 0.85f * depth + 0.1f; }
+
+// Four first-order all-passes in series, mixed as y4 * mix + v * (1 - mix / 2).
+inline float phaserStep(std::array<float, 4>& state, float v, float coef, float mix) noexcept
+{
+    float u = v;
+    for (auto& s : state)
+    {
+        const float y = s - coef * u;
+        s = u + coef * y;
+        u = y;
+    }
+    return u * mix + v * (1.0f - 0.5f * mix);
+}
+} // namespace basse

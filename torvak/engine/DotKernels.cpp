@@ -1,0 +1,137 @@
+#include "DotKernels.h"
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+ #define BASSE_X86 1
+ #include <immintrin.h>
+#else
+ #define BASSE_X86 0
+#endif
+
+namespace basse
+{
+namespace
+{
+// Portable form: independent partial sums let the compiler keep several lanes busy.
+float dotGeneric(const float* a, const float* b, int n) noexcept
+{
+    float acc[8] = {};
+    for (int i = 0; i < n; i += 8)
+        for (int l = 0; l < 8; ++l)
+            acc[l] += a[i + l] * b[i + l];
+    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+}
+
+void dot2Generic(const float* t, const float* b0, const float* b1, int n, float& o0, float& o1) noexcept
+{
+    o0 = dotGeneric(t, b0, n);
+    o1 = dotGeneric(t, b1, n);
+}
+
+#if BASSE_X86
+inline float hsum(__m128 v) noexcept
+{
+    v = _mm_add_ps(v, _mm_movehl_ps(v, v));
+    v = _mm_add_ss(v, _mm_shuffle_ps(v, v, 1));
+    return _mm_cvtss_f32(v);
+}
+
+float dotSse(const float* a, const float* b, int n) noexcept
+{
+    __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+    for (int i = 0; i < n; i += 16)
+    {
+        s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+        s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
+        s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(a + i + 8), _mm_loadu_ps(b + i + 8)));
+        s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(a + i + 12), _mm_loadu_ps(b + i + 12)));
+    }
+    return hsum(_mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3)));
+}
+
+void dot2Sse(const float* t, const float* b0, const float* b1, int n, float& o0, float& o1) noexcept
+{
+    __m128 p0 = _mm_setzero_ps(), p1 = p0, q0 = p0, q1 = p0;
+    for (int i = 0; i < n; i += 8)
+    {
+        const __m128 ta = _mm_loadu_ps(t + i), tb = _mm_loadu_ps(t + i + 4);
+        p0 = _mm_add_ps(p0, _mm_mul_ps(ta, _mm_loadu_ps(b0 + i)));
+        p1 = _mm_add_ps(p1, _mm_mul_ps(tb, _mm_loadu_ps(b0 + i + 4)));
+        q0 = _mm_add_ps(q0, _mm_mul_ps(ta, _mm_loadu_ps(b1 + i)));
+        q1 = _mm_add_ps(q1, _mm_mul_ps(tb, _mm_loadu_ps(b1 + i + 4)));
+    }
+    o0 = hsum(_mm_add_ps(p0, p1));
+    o1 = hsum(_mm_add_ps(q0, q1));
+}
+
+__attribute__((target("avx2,fma"))) inline float hsum256(__m256 v) noexcept
+{
+    return hsum(_mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
+}
+
+__attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b, int n) noexcept
+{
+    __m256 s0 = _mm256_setzero_ps(), s1 = s0;
+    for (int i = 0; i < n; i += 16)
+    {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+    }
+    return hsum256(_mm256_add_ps(s0, s1));
+}
+
+__attribute__((target("avx2,fma"))) void dot2Avx2(const float* t, const float* b0, const float* b1, int n,
+                                                  float& o0, float& o1) noexcept
+{
+    __m256 p0 = _mm256_setzero_ps(), p1 = p0, q0 = p0, q1 = p0;
+    for (int i = 0; i < n; i += 16)
+    {
+        const __m256 ta = _mm256_loadu_ps(t + i), tb = _mm256_loadu_ps(t + i + 8);
+        p0 = _mm256_fmadd_ps(ta, _mm256_loadu_ps(b0 + i), p0);
+        p1 = _mm256_fmadd_ps(tb, _mm256_loadu_ps(b0 + i + 8), p1);
+        q0 = _mm256_fmadd_ps(ta, _mm256_loadu_ps(b1 + i), q0);
+        q1 = _mm256_fmadd_ps(tb, _mm256_loadu_ps(b1 + i + 8), q1);
+    }
+    o0 = hsum256(_mm256_add_ps(p0, p1));
+    o1 = hsum256(_mm256_add_ps(q0, q1));
+}
+
+bool cpuHasAvx2Fma() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+#endif
+
+constexpr DotKernels kGeneric { dotGeneric, dot2Generic, "generic" };
+#if BASSE_X86
+constexpr DotKernels kSse { dotSse, dot2Sse, "sse2" };
+constexpr DotKernels kAvx2 { dotAvx2, dot2Avx2, "avx2+fma" };
+#endif
+
+struct Available
+{
+    const DotKernels* sets[3] {};
+    int count = 0;
+
+    Available() noexcept
+    {
+#if BASSE_X86
+        if (cpuHasAvx2Fma())
+            sets[count++] = &kAvx2;
+        sets[count++] = &kSse;
+#endif
+        sets[count++] = &kGeneric;
+    }
+};
+
+const Available& available() noexcept
+{
+    static const Available a;
+    return a;
+}
+} // namespace
+
+const DotKernels& dotKernels() noexcept { return *available().sets[0]; }
+int numDotKernelSets() noexcept { return available().count; }
+const DotKernels& dotKernelSet(int index) noexcept { return *available().sets[index]; }
+} // namespace basse
