@@ -132,16 +132,20 @@ is spread to all, several are folded to one by their mean.
   --level DB         peak level of a generated signal in dBFS (-12)
   --channels N       channels of a generated signal (2)
   --rate HZ          sample rate (the input file's, or 48000)
-  --block N          block size (512); the last block may be shorter
+  --block N          block size (512); every block has this size (the end of the
+                     input is padded with silence, the output cut to length)
   --tail S           silence appended to the input, for reverb and delay tails (0)
   --bits B           output WAV: 16, 24 or 32 (float, the default)
   --idle S           run the message loop S seconds before rendering, so the
                      plug-ins' timers tick
   --bpm BPM          give the plug-ins a playing transport at this tempo
+  --realtime         run the plug-ins as in live use; by default they run offline
+                     (as in a bounce: an LV2 plug-in's scheduled work runs at once)
   --sidechain FILE   (after a plug-in) its side-chain input; shorter files are
                      padded with silence
-The same input and settings always give the same output file. Prints the render's
-CPU time and real-time factor (seconds of audio per second of CPU).)";
+The same input and settings always give the same output file (offline, with
+plug-ins that are themselves deterministic). Prints the render's CPU time and
+real-time factor (seconds of audio per second of CPU).)";
     if (c == "compare")
         return R"(vantor-host compare --chain PLUGIN [PLUGIN OPTIONS] [PLUGIN...] --chain ...
                     (--input IN.wav | --signal KIND) [OPTIONS]
@@ -151,6 +155,7 @@ Renders the same input through every chain: one untimed warm-up each, then
 Prints each chain's best and median real-time factor (seconds of audio per second
 of process CPU time, which counts the plug-ins' own threads) and the wall-clock
 factor, and the ratio of every chain's median CPU time to the first chain's.
+Plug-ins run as in live use (real-time mode); --offline runs them as in a bounce.
 Takes the input options of render (--input, --signal, --seconds, --level,
 --channels, --rate, --block, --bpm) and --passes N.)";
     if (c == "state")
@@ -259,10 +264,11 @@ Input makeInput(const Args& args)
 }
 
 Chain buildChain(PluginLoader& loader, const std::vector<PluginSpec>& specs, const Input& in, int block,
-                 std::optional<double> bpm, std::vector<PluginSpec>& kept)
+                 std::optional<double> bpm, bool offline, std::vector<PluginSpec>& kept)
 {
     Chain chain;
     chain.setTransport(bpm);
+    chain.setOffline(offline);
     for (const auto& spec : specs)
     {
         auto p = loadConfigured(loader, spec, in.rate, block);
@@ -290,6 +296,8 @@ int cmdInfo(PluginLoader& loader, const Args& args)
     return 0;
 }
 
+constexpr const char* kHostChoiceNote = " (VST3 leaves bus deactivation to the host: its wrapper takes it whatever the plug-in says)";
+
 int cmdLayouts(PluginLoader& loader, const Args& args)
 {
     auto plugin = loader.load(args.plugin().what);
@@ -312,7 +320,8 @@ int cmdLayouts(PluginLoader& loader, const Args& args)
         if (args.has("--sc"))
             r.sidechain = parseSet("--sc");
         const bool ok = layoutSupported(*plugin, r);
-        out(describeLayout(r) + ": " + (ok ? "accepted" : "refused"));
+        out(describeLayout(r) + ": " + (ok ? "accepted" : "refused")
+            + (deactivationIsHostChoice(*plugin, r) ? kHostChoiceNote : ""));
         return ok ? 0 : 3;
     }
 
@@ -327,7 +336,8 @@ int cmdLayouts(PluginLoader& loader, const Args& args)
         for (auto sc : { Set::disabled(), Set::mono(), Set::stereo() })
             table.push_back({ Set::stereo(), Set::stereo(), sc });
     for (const auto& r : table)
-        out(describeLayout(r).paddedRight(' ', 46) + (layoutSupported(*plugin, r) ? "accepted" : "refused"));
+        out(describeLayout(r).paddedRight(' ', 46) + (layoutSupported(*plugin, r) ? "accepted" : "refused")
+            + (deactivationIsHostChoice(*plugin, r) ? kHostChoiceNote : ""));
     return 0;
 }
 
@@ -354,7 +364,7 @@ int cmdRender(PluginLoader& loader, const Args& args)
 
     const auto in = makeInput(args);
     std::vector<PluginSpec> specs;
-    auto chain = buildChain(loader, args.chains.front(), in, block, bpm, specs);
+    auto chain = buildChain(loader, args.chains.front(), in, block, bpm, ! args.flags.count("--realtime"), specs);
 
     out("render: " + chain.label() + "; " + in.description + " at " + juce::String(in.rate) + " Hz, block "
         + juce::String(block) + ", " + juce::String(in.buffer.getNumChannels()) + " ch in, "
@@ -391,11 +401,11 @@ int cmdCompare(PluginLoader& loader, const Args& args)
     std::vector<Chain> chains;
     std::vector<std::vector<PluginSpec>> specs(args.chains.size());
     for (size_t i = 0; i < args.chains.size(); ++i)
-        chains.push_back(buildChain(loader, args.chains[i], in, block, bpm, specs[i]));
+        chains.push_back(buildChain(loader, args.chains[i], in, block, bpm, args.flags.count("--offline") > 0, specs[i]));
 
     out("compare: " + in.description + " at " + juce::String(in.rate) + " Hz, block " + juce::String(block) + ", "
-        + juce::String(in.buffer.getNumChannels()) + " ch; 1 warm-up and " + juce::String(passes)
-        + " timed passes per chain, interleaved");
+        + juce::String(in.buffer.getNumChannels()) + " ch, " + (chains.front().offline() ? "offline" : "real-time")
+        + " mode; 1 warm-up and " + juce::String(passes) + " timed passes per chain, interleaved");
     std::vector<Chain*> ptrs;
     for (auto& c : chains)
     {

@@ -28,6 +28,10 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> SteadyTransport::getPosition()
 Chain::~Chain()
 {
     release();
+    // The framework's LV2 host runs scheduled work on a shared thread and does not wait
+    // for a job in progress when an instance is freed; give such work time to end.
+    if (ranRealtimeLv2)
+        juce::Thread::sleep(100);
 }
 
 Chain::Stage& Chain::add(std::unique_ptr<juce::AudioPluginInstance> plugin, const juce::String& label)
@@ -106,8 +110,10 @@ void Chain::prepare(double sampleRate, int blockSize, int inputChannels)
         {
             for (const auto& side : sides)
             {
-                const auto layout = buildLayout(p, { in, out, side });
-                if (layout && (! side || ! side->isDisabled()) && p.setBusesLayout(*layout))
+                if (side && side->isDisabled())
+                    continue;
+                const auto layout = acceptedLayout(p, { in, out, side });
+                if (layout && p.setBusesLayout(*layout))
                 {
                     applied = true;
                     break;
@@ -120,6 +126,9 @@ void Chain::prepare(double sampleRate, int blockSize, int inputChannels)
             throw HostError(s.label + " refuses every layout with its side-chain enabled");
 
         p.setPlayHead(transport.get());
+        p.setNonRealtime(isOffline);
+        if (! isOffline && p.getPluginDescription().pluginFormatName == juce::LV2PluginFormat::getFormatName())
+            ranRealtimeLv2 = true;
         p.setRateAndBufferSizeDetails(rate, block);
         p.prepareToPlay(rate, block);
 
@@ -167,26 +176,30 @@ void Chain::process(const juce::AudioBuffer<float>& input, juce::AudioBuffer<flo
         const int n = std::min(block, total - pos);
         int channels = std::min(input.getNumChannels(), carry.getNumChannels());
         for (int c = 0; c < channels; ++c)
+        {
             carry.copyFrom(c, 0, input, c, pos, n);
+            if (n < block)
+                carry.clear(c, n, block - n);
+        }
         if (transport != nullptr)
             transport->setTime(pos);
 
         for (auto& sp : stages)
         {
             auto& s = *sp;
-            juce::AudioBuffer<float> view(s.work.getArrayOfWritePointers(), s.work.getNumChannels(), n);
+            juce::AudioBuffer<float> view(s.work.getArrayOfWritePointers(), s.work.getNumChannels(), block);
             view.clear();
-            mapChannels(carry, 0, view, 0, s.inChannels, 0, n, channels);
+            mapChannels(carry, 0, view, 0, s.inChannels, 0, block, channels);
             if (s.sidechainChannels > 0)
             {
-                const int avail = juce::jlimit(0, n, s.sidechain.getNumSamples() - pos);
+                const int avail = juce::jlimit(0, block, s.sidechain.getNumSamples() - pos);
                 mapChannels(s.sidechain, pos, view, s.sidechainOffset, s.sidechainChannels, 0, avail);
             }
             midi.clear();
             s.plugin->processBlock(view, midi);
             channels = s.outChannels;
             for (int c = 0; c < channels; ++c)
-                carry.copyFrom(c, 0, view, c, 0, n);
+                carry.copyFrom(c, 0, view, c, 0, block);
         }
         for (int c = 0; c < outChannels; ++c)
             output.copyFrom(c, pos, carry, c, 0, n);

@@ -54,13 +54,21 @@ public:
     // Follows a playing transport at `bpm` instead of having no play head.
     void setTransport(std::optional<double> bpm);
 
+    // Offline (as in a bounce): plug-ins are told they do not run in real time, and an
+    // LV2 plug-in's scheduled work runs at once instead of on a background thread, so
+    // the output does not depend on thread timing. Takes effect at prepare.
+    void setOffline(bool offline) { isOffline = offline; }
+    bool offline() const { return isOffline; }
+
     int outputChannels() const { return outChannels; }
     double sampleRate() const { return rate; }
     int blockSize() const { return block; }
     std::vector<juce::String> layoutNotes() const { return notes; }
 
     // Renders the whole input; `output` is sized once before the loop, so the loop itself
-    // allocates nothing and its time is the plug-ins' time.
+    // allocates nothing and its time is the plug-ins' time. Every block has the prepared
+    // size: the end of the input is padded with silence and the output cut to the input's
+    // length, because some plug-ins rebuild themselves when a block is shorter.
     void process(const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
 
 private:
@@ -71,7 +79,7 @@ private:
     std::vector<juce::String> notes;
     double rate = 48000.0;
     int block = 512, inChannels = 0, outChannels = 0;
-    bool prepared = false;
+    bool prepared = false, isOffline = true, ranRealtimeLv2 = false;
 };
 
 // CPU time of this whole process (every thread, so plug-ins' own worker threads count)

@@ -48,6 +48,7 @@ bool saveScreenshot(juce::Component& window, const juce::File& file)
 
 EditorResult showEditor(juce::AudioPluginInstance& plugin, const EditorOptions& options)
 {
+    installX11ErrorHandler();
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         throw HostError("no display to open an editor on (is DISPLAY set?)");
     if (! plugin.hasEditor())

@@ -20,8 +20,18 @@ struct LayoutRequest
 std::optional<juce::AudioProcessor::BusesLayout> buildLayout(const juce::AudioPluginInstance& plugin,
                                                              const LayoutRequest& request);
 
-// Whether the plug-in accepts the layout. The plug-in must not be prepared.
+// The layout the plug-in accepts for the request, if any: the request itself or, for
+// buses whose channels have no speaker positions (LV2 ports outside any group), the
+// same channel counts as discrete channels. The plug-in must not be prepared.
+std::optional<juce::AudioProcessor::BusesLayout> acceptedLayout(juce::AudioPluginInstance& plugin,
+                                                                const LayoutRequest& request);
+
 bool layoutSupported(juce::AudioPluginInstance& plugin, const LayoutRequest& request);
+
+// True when the request deactivates a bus of a VST3. The format leaves bus activation to
+// the host: the plug-in's wrapper takes any deactivation (and substitutes silence if the
+// processor itself refuses it), so the answer says nothing about the processor.
+bool deactivationIsHostChoice(const juce::AudioPluginInstance& plugin, const LayoutRequest& request);
 
 juce::String describeLayout(const LayoutRequest& request);
 } // namespace vantor::host

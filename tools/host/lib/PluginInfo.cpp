@@ -163,11 +163,17 @@ std::map<int, juce::String> recoverStringIds(juce::AudioPluginInstance& plugin)
                 addTokens(static_cast<const char*>(inner.getData()), inner.getSize(), byHash);
         }
 
+    // The framework clears the hash's top bit by default (some hosts take ParamIDs as signed).
+    std::map<juce::uint32, juce::String> byMaskedHash;
+    for (const auto& [hash, token] : byHash)
+        byMaskedHash.emplace(hash & 0x7fffffffu, token);
     for (int i = 0; i < params.size(); ++i)
     {
         const auto number = (juce::uint32) formatIdOf(plugin, i).getLargeIntValue();
         if (auto it = byHash.find(number); it != byHash.end())
             ids[i] = it->second;
+        else if (auto m = byMaskedHash.find(number); m != byMaskedHash.end())
+            ids[i] = m->second;
     }
     return ids;
 }

@@ -28,6 +28,15 @@ std::uint32_t channel(unsigned long pixel, unsigned long mask)
 }
 } // namespace
 
+void installX11ErrorHandler()
+{
+    static const bool installed = [] {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        return true;
+    }();
+    (void) installed;
+}
+
 bool captureX11Window(unsigned long window, CapturedPixels& out)
 {
     Display* display = XOpenDisplay(nullptr);

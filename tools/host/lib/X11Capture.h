@@ -15,4 +15,10 @@ struct CapturedPixels
 
 // `window` is the X11 window id. False when there is no display or the window is not viewable.
 bool captureX11Window(unsigned long window, CapturedPixels& out);
+
+// The framework installs its forgiving X error handler only in its own application
+// class, which a console host does not use; without one, Xlib's default handler ends the
+// process on the first harmless error (a window-manager atom missing under Xvfb). Call
+// before opening windows.
+void installX11ErrorHandler();
 } // namespace vantor::host
