@@ -1,4 +1,6 @@
 # Editor sources and the resources it embeds.
 set(TORVAK_EDITOR_SOURCES
-  editor/TorvakEditor.cpp)
-set(TORVAK_RESOURCES)
+  editor/TorvakEditor.cpp
+  editor/TorvakPainting.cpp)
+set(TORVAK_RESOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../resources/floor.jpg)

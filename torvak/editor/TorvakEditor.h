@@ -2,17 +2,101 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 class TorvakProcessor;
 
-class TorvakEditor : public juce::AudioProcessorEditor
+// Torvak's window: a neon-lit board of fixed base size, drawn in base pixels and scaled
+// as a whole to fit the window. FRONT shows three big knobs, CONSOLE ten small ones laid
+// out as a signal-flow rack; compact mode drops most of the title.
+class TorvakEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
+    class KnobLAF : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                              float startAngle, float endAngle, juce::Slider& slider) override;
+
+        juce::Colour accent { 0xffe8203a };
+    };
+
+    struct Knob : juce::Slider
+    {
+        juce::String label;
+        bool consoleOnly = false;
+    };
+
+    // The scaled drawing surface; every knob and button lives on it.
+    class Board : public juce::Component
+    {
+    public:
+        explicit Board(TorvakEditor& e) : editor(e) {}
+        void paint(juce::Graphics& g) override;
+        void paintOverChildren(juce::Graphics& g) override;
+
+    private:
+        TorvakEditor& editor;
+    };
+
     explicit TorvakEditor(TorvakProcessor& p);
     ~TorvakEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void relayout();
+    void applyScale();
+    void setView(int newView);
+    void setCompact(bool shouldBeCompact);
+    void addKnob(Knob& knob, const juce::String& parameterID, const juce::String& label, bool consoleOnly);
+    void showPresetMenu();
+
+    void buildTextures();
+    void paintBoard(juce::Graphics& g);
+    void paintBoardOver(juce::Graphics& g);
+    void drawNeon(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float fontHeight,
+                  juce::Colour colour, float intensity, bool bold);
+    static void drawScrew(juce::Graphics& g, float x, float y);
+    static juce::Font stencil(float size);
+
+    // The two cached textures, rendered from fixed seeds so a size always gives the same
+    // pixels. An invalid floor image leaves the photo and its tint out.
+    static juce::Image renderBackground(int width, int height, const juce::Image& floor);
+    static juce::Image renderOverlay(int width, int height);
+    static juce::Image floorImage(); // the embedded floor photo, decoded through the image cache
 
 private:
-    TorvakProcessor& processor;
+    friend struct TorvakEditorAccess; // lets the tests read the animation and layout state
+
+    KnobLAF knobLook;
+    TorvakProcessor& processorRef;
+    Knob dirt, blend, mix, drive, sub, growl, output, comp, fuzz, octave, bite;
+    juce::TextButton viewButton { "CONSOLE" }, compactButton { "-" }, presetsButton { "PRESETS" };
+    juce::Image background, overlay;
+    Board board { *this };
+    float scale = 1.0f;
+    int baseWidth = 420, baseHeight = 426;
+    int view = 0;
+    bool compact = false;
+    float breath = 0.0f;
+    float breathPhase = 0.0f;
+    float flicker = 1.0f;
+    float lampPhase = 0.0f;
+    int flickerCountdown = 120;
+    int flickerStep = -1;
+    int flickerLength = 0;
+    juce::Random random;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> attachments;
+
+    std::array<Knob*, 11> allKnobs() { return { &dirt, &blend, &mix, &drive, &sub, &growl, &output, &comp, &fuzz, &octave, &bite }; }
+    void paintPlate(juce::Graphics& g, float d);
+    void paintRack(juce::Graphics& g, float c, float d);
+    void paintJackLamp(juce::Graphics& g, float x, float y, float offset);
+    void paintKnobCaptions(juce::Graphics& g);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TorvakEditor)
 };

@@ -1,0 +1,467 @@
+// Everything the board draws: cached textures, neon title, plate, rack, cables, lamps,
+// screws, captions and the knob faces.
+#include "TorvakEditor.h"
+
+#include "BinaryData.h" // namespace TorvakData
+#include "TorvakPalette.h"
+
+#include <cmath>
+
+using namespace juce;
+using namespace torvak;
+
+namespace
+{
+PathStrokeType roundStroke(float width) { return { width, PathStrokeType::curved, PathStrokeType::rounded }; }
+
+void strokeLine(Graphics& g, float x1, float y1, float x2, float y2, float width)
+{
+    Path p;
+    p.startNewSubPath(x1, y1);
+    p.lineTo(x2, y2);
+    g.strokePath(p, roundStroke(width));
+}
+
+// A rack panel at (x, y, w, h): shadow, graded body, highlight, outline, neon rim, screws.
+void paintRackPanel(Graphics& g, float x, float y, float w, float h)
+{
+    g.setColour(Colour(0x99000000));
+    g.fillRoundedRectangle(x, y + 4, w, h, 11.0f);
+
+    ColourGradient body(Colour(0xff2c2420), 0, y, Colour(0xff0c0908), 0, y + h, false);
+    body.addColour(0.1, Colour(0xff3a2f29));
+    g.setGradientFill(body);
+    g.fillRoundedRectangle(x, y, w, h, 11.0f);
+
+    g.setColour(Colours::white.withAlpha(0.06f));
+    strokeLine(g, x + 10, y + 2.6f, x + w - 10, y + 2.6f, 1.3f);
+
+    g.setColour(Colours::black);
+    g.drawRoundedRectangle(x, y, w, h, 11.0f, 1.6f);
+
+    g.setColour(kNeon.withAlpha(0.16f));
+    g.drawRoundedRectangle(x + 2.2f, y + 2.2f, w - 4.4f, h - 4.4f, 9.5f, 1.0f);
+
+    TorvakEditor::drawScrew(g, x + 12, y + 12);
+    TorvakEditor::drawScrew(g, x + w - 12, y + 12);
+    TorvakEditor::drawScrew(g, x + 12, y + h - 12);
+    TorvakEditor::drawScrew(g, x + w - 12, y + h - 12);
+}
+
+void drawCentred(Graphics& g, const String& text, Rectangle<float> area)
+{
+    g.drawText(text, area, Justification::centred, false);
+}
+
+Rectangle<float> intRect(float x, float y, int w, int h)
+{
+    return Rectangle<int>((int) std::floor(x), (int) std::floor(y), w, h).toFloat();
+}
+} // namespace
+
+//==============================================================================
+Font TorvakEditor::stencil(float size) { return Font(Font::getDefaultSansSerifFontName(), "Bold", size); }
+
+Image TorvakEditor::floorImage()
+{
+    return ImageCache::getFromMemory(TorvakData::floor_jpg, TorvakData::floor_jpgSize);
+}
+
+Image TorvakEditor::renderBackground(int W, int H, const Image& floor)
+{
+    if (W <= 0 || H <= 0)
+        return {};
+
+    Image img(Image::ARGB, W, H, true);
+    Graphics g(img);
+    Random rng(7767);
+    const float w = (float) W, h = (float) H;
+
+    g.setGradientFill(ColourGradient(Colour(0xff241d18), 0, 0, Colour(0xff0a0807), w, h, false));
+    g.fillAll();
+
+    if (floor.isValid())
+    {
+        // Cover the board, centred, then tint the photo red-brown.
+        const float s = jmax(h / (float) floor.getHeight(), w / (float) floor.getWidth());
+        const int dw = (int) std::ceil((float) floor.getWidth() * s);
+        const int dh = (int) std::ceil((float) floor.getHeight() * s);
+        g.setOpacity(0.3f);
+        g.drawImage(floor, (W - dw) / 2, (H - dh) / 2, dw, dh, 0, 0, floor.getWidth(), floor.getHeight());
+        g.setOpacity(1.0f);
+        g.setColour(Colour(0xff2a0d10).withAlpha(0.28f));
+        g.fillAll();
+    }
+
+    g.setGradientFill(ColourGradient(Colour(0x20ffffff), 0.28f * w, -20.0f, Colours::transparentBlack, 0.85f * w, h, false));
+    g.fillAll();
+
+    if (W * H > 39)
+    {
+        // The draw order of the random values is part of the texture.
+        for (int i = 0, n = (W * H) / 40; i < n; ++i)
+        {
+            const float a = rng.nextFloat() * 0.09f;
+            const float y = rng.nextFloat() * h;
+            const float x = rng.nextFloat() * w;
+            g.setColour(Colours::black.withAlpha(a));
+            g.fillRect(Rectangle<float>(x, y, 1.0f, 1.0f));
+        }
+    }
+
+    g.setGradientFill(ColourGradient(Colours::transparentBlack, 0.5f * w, 0.4f * h, Colour(0xdd000000), 0, h, true));
+    g.fillAll();
+    return img;
+}
+
+Image TorvakEditor::renderOverlay(int W, int H)
+{
+    if (W <= 0 || H <= 0)
+        return {};
+
+    Image img(Image::ARGB, W, H, true);
+    Graphics g(img);
+    Random rng(27166);
+    const float w = (float) W, h = (float) H;
+
+    if (W * H > 23)
+    {
+        for (int i = 0, n = (W * H) / 24; i < n; ++i)
+        {
+            const bool white = rng.nextBool();
+            const float a = rng.nextFloat() * 0.05f;
+            const float y = rng.nextFloat() * h;
+            const float x = rng.nextFloat() * w;
+            g.setColour((white ? Colours::white : Colours::black).withAlpha(a));
+            g.fillRect(Rectangle<float>(x, y, 1.0f, 1.0f));
+        }
+    }
+    return img;
+}
+
+void TorvakEditor::buildTextures()
+{
+    const int W = board.getWidth(), H = board.getHeight();
+    if (W <= 0 || H <= 0)
+        return;
+    background = renderBackground(W, H, floorImage());
+    overlay = renderOverlay(W, H);
+}
+
+//==============================================================================
+void TorvakEditor::Board::paint(Graphics& g) { editor.paintBoard(g); }
+void TorvakEditor::Board::paintOverChildren(Graphics& g) { editor.paintBoardOver(g); }
+
+void TorvakEditor::paintBoard(Graphics& g)
+{
+    const float W = (float) baseWidth;
+    const auto d = (float) (view == 0 ? (compact ? 52 : 232) : (compact ? 52 : 92));
+    const float c = W / 2.0f;
+
+    if (background.isValid())
+        g.drawImageAt(background, 0, 0);
+    else
+        g.fillAll(Colour(0xff120c0c));
+
+    // Top bar and the neon strip under it.
+    g.setColour(Colour(0xff0c0908));
+    g.fillRect(Rectangle<float>(0, 0, W, 44));
+    g.setColour(Colour(0xff2a2d31).withAlpha(0.6f));
+    strokeLine(g, 0, 1, W, 1, 1.0f);
+
+    g.setColour(kNeon.withAlpha(0.55f + 0.3f * breath * flicker));
+    g.fillRect(Rectangle<float>(0, 43, W, 1.6f));
+    g.setColour(kNeon.withAlpha(0.18f * flicker));
+    g.fillRect(Rectangle<float>(0, 44.6f, W, 5));
+
+    // Title glow.
+    float u = 76, v = 96, t = 0.18f;
+    if (! compact)
+    {
+        u = view == 0 ? 166.0f : 96.0f;
+        v = view == 0 ? 276.0f : 136.0f;
+        t = 0.3f + 0.18f * breath;
+    }
+    g.setGradientFill(ColourGradient(kNeon.withAlpha(t * flicker), W / 2, u, Colours::transparentBlack, 0, v, true));
+    g.fillRect(Rectangle<float>(0, 44, W, d));
+
+    if (compact)
+    {
+        drawNeon(g, "TORVAK", { 0, 43, W, jmax(d - 16, 0.0f) }, 20, kNeon, flicker, true);
+        g.setColour(kBone.withAlpha(0.5f));
+        g.setFont(stencil(8));
+        drawCentred(g, "V A N T O R   A U D I O", { 0, v - 15, W, 12 });
+    }
+    else
+    {
+        if (view == 0)
+            drawNeon(g, "TORVAK", { 0, 26, W, d }, 52, kNeon, flicker, true);
+        else
+            drawNeon(g, "TORVAK", { 0, 36, W, d }, 30, kNeon, flicker, true);
+
+        // Seven fangs, 91 pixels wide, centred under the title; sharp mitred tips.
+        const float y = view == 0 ? 192.0f : 106.0f;
+        for (int j = 0; j < 7; ++j)
+        {
+            const float x = W / 2 - 45.5f + 13.0f * (float) j;
+            Path fang;
+            fang.startNewSubPath(x, y);
+            fang.lineTo(x + 6.5f, y - 10);
+            fang.lineTo(x + 13, y);
+            g.setColour(kNeon.withAlpha(0.25f * flicker));
+            g.strokePath(fang, PathStrokeType(5.0f));
+            g.setColour(kNeon.withAlpha(0.95f * flicker));
+            g.strokePath(fang, PathStrokeType(1.8f));
+        }
+
+        if (view == 0)
+        {
+            g.setColour(kBone.withAlpha(0.5f));
+            g.setFont(stencil(10.5f));
+            drawCentred(g, "V A N T O R   A U D I O", { 0, y + 12, W, 16 });
+        }
+    }
+
+    if (view == 0)
+        paintPlate(g, d);
+    else
+        paintRack(g, c, d);
+
+    paintKnobCaptions(g);
+}
+
+void TorvakEditor::paintPlate(Graphics& g, float d)
+{
+    const float W = (float) baseWidth;
+    const float p = d + 42;
+
+    g.setGradientFill(ColourGradient(Colour(0xff201a17), 0, p, kPlate, 0, p + 152, false));
+    g.fillRoundedRectangle(16, p, W - 32, 152, 8.0f);
+    g.setColour(Colours::black.withAlpha(0.6f));
+    g.drawRoundedRectangle(16, p, W - 32, 152, 8.0f, 1.4f);
+    g.setColour(kNeon.withAlpha(0.14f));
+    g.drawRoundedRectangle(18, p + 2, jmax(W - 36, 0.0f), 148, 7.0f, 1.0f);
+
+    drawScrew(g, 29, p + 13);
+    drawScrew(g, W - 29, p + 13);
+    drawScrew(g, 29, p + 139);
+    drawScrew(g, W - 29, p + 139);
+}
+
+void TorvakEditor::paintRack(Graphics& g, float c, float d)
+{
+    const float W = (float) baseWidth;
+    const float y0 = d + 44;
+
+    paintRackPanel(g, c - 62, y0 + 20, 124, 78);   // input box
+    paintRackPanel(g, 22, y0 + 88, 112, 232);      // bass rig
+    paintRackPanel(g, W - 134, y0 + 88, 112, 232); // guitar rig
+    paintRackPanel(g, c - 52, y0 + 132, 104, 220); // centre: blend, mix, output
+
+    Path cables;
+    cables.startNewSubPath(c - 40, y0 + 98);
+    cables.cubicTo(c - 80, y0 + 122, 78, y0 + 54, 78, y0 + 88);
+    cables.startNewSubPath(c + 40, y0 + 98);
+    cables.cubicTo(c + 80, y0 + 122, W - 78, y0 + 54, W - 78, y0 + 88);
+    cables.startNewSubPath(134, y0 + 160);
+    cables.cubicTo(174, y0 + 160, c - 92, y0 + 160, c - 52, y0 + 160);
+    cables.startNewSubPath(W - 134, y0 + 160);
+    cables.cubicTo(W - 174, y0 + 160, c + 92, y0 + 160, c + 52, y0 + 160);
+    cables.startNewSubPath(c - 52, y0 + 160);
+    cables.lineTo(c - 26, y0 + 160);
+    cables.startNewSubPath(c + 52, y0 + 160);
+    cables.lineTo(c + 26, y0 + 160);
+    cables.startNewSubPath(c, y0 + 352);
+    cables.lineTo(c, y0 + 376);
+
+    Path trunk;
+    trunk.startNewSubPath(c, y0 + 160);
+    trunk.lineTo(c, y0 + 352);
+
+    for (auto* path : { &cables, &trunk })
+    {
+        g.setColour(kNeon.withAlpha(0.2f * flicker));
+        g.strokePath(*path, roundStroke(9.0f));
+        g.setColour(kNeon.withAlpha((0.55f + 0.25f * breath) * flicker));
+        g.strokePath(*path, roundStroke(3.6f));
+    }
+
+    Path arrow;
+    arrow.addTriangle(c - 7, y0 + 375, c + 7, y0 + 375, c, y0 + 388);
+    g.setColour(kNeon);
+    g.fillPath(arrow);
+
+    g.setColour(kBone.withAlpha(0.8f));
+    g.setFont(stencil(9));
+    g.drawText("OUT", intRect(std::floor(c) + 12, std::floor(y0 + 382) - 12, 40, 11), Justification::centredLeft, false);
+
+    // The offsets make the pulse run from the input jack down the cables to the output.
+    const struct { float x, y, offset; } lamps[] {
+        { c, y0 + 20, 0.0f },         { c - 40, y0 + 98, 0.1f },    { c + 40, y0 + 98, 0.1f },
+        { 78, y0 + 88, 0.2f },        { W - 78, y0 + 88, 0.2f },    { 134, y0 + 160, 0.35f },
+        { W - 134, y0 + 160, 0.35f }, { c - 52, y0 + 160, 0.45f },  { c + 52, y0 + 160, 0.45f },
+        { c, y0 + 352, 0.6f },
+    };
+    for (const auto& lamp : lamps)
+        paintJackLamp(g, lamp.x, lamp.y, lamp.offset);
+
+    g.setColour(kNeon.withAlpha(0.85f));
+    g.setFont(stencil(12.5f));
+    drawCentred(g, "INPUT", intRect(std::floor(c) - 60, y0 + 4, 120, 14));
+    g.setColour(kBone.withAlpha(0.9f));
+    g.setFont(stencil(11.5f));
+    drawCentred(g, "BASS RIG", intRect(18, y0 + 66, 120, 14));
+    drawCentred(g, "GUITAR RIG", intRect(std::floor(W - 78) - 60, y0 + 66, 120, 14));
+    g.setColour(kNeon.withAlpha(0.9f));
+    drawCentred(g, "OUTPUT", intRect(std::floor(c) - 60, y0 + 114, 120, 14));
+}
+
+void TorvakEditor::paintJackLamp(Graphics& g, float x, float y, float offset)
+{
+    const float wave = jmax(std::sin(MathConstants<float>::twoPi * (lampPhase + offset)), 0.0f);
+    const float pulse = 0.45f + 0.55f * wave * wave * wave * wave;
+
+    const Rectangle<float> body(x - 9, y - 9, 18, 18);
+    g.setGradientFill(ColourGradient(kSteelHi, x - 9, y - 9, Colour(0xff2a2d31), x + 9, y + 9, false));
+    g.fillEllipse(body);
+    g.setColour(Colour(0xff0a0b0c));
+    g.drawEllipse(body, 1.2f);
+
+    g.setColour(Colour(0xff141517));
+    g.fillEllipse(x - 5, y - 5, 10, 10);
+
+    g.setColour(kNeon.withAlpha(0.55f * pulse));
+    g.drawEllipse(x - 6.5f, y - 6.5f, 13, 13, 2.0f);
+
+    g.setColour(kNeonHot.withAlpha(0.5f * pulse + 0.5f));
+    g.fillEllipse(x - 2, y - 2, 4, 4);
+}
+
+void TorvakEditor::paintKnobCaptions(Graphics& g)
+{
+    g.setFont(stencil(view == 0 ? 11.0f : 9.5f));
+    for (auto* k : { &dirt, &blend, &mix, &drive, &sub, &growl, &comp, &output, &fuzz, &octave, &bite })
+    {
+        if (! k->isVisible())
+            continue;
+        const auto b = k->getBounds().toFloat();
+        g.setColour(Colours::black.withAlpha(0.6f));
+        drawCentred(g, k->label, { b.getX() - 10, b.getBottom() - 1, b.getWidth() + 20, 14 });
+        g.setColour(kBone.withAlpha(0.92f));
+        drawCentred(g, k->label, { b.getX() - 10, b.getBottom() - 2, b.getWidth() + 20, 14 });
+    }
+}
+
+void TorvakEditor::paintBoardOver(Graphics& g)
+{
+    if (overlay.isValid())
+        g.drawImageAt(overlay, 0, 0);
+    g.setColour(Colours::black.withAlpha(0.28f));
+    g.drawRect(board.getLocalBounds(), 3);
+}
+
+//==============================================================================
+void TorvakEditor::drawNeon(Graphics& g, const String& text, Rectangle<float> area, float fontHeight, Colour colour,
+                            float intensity, bool bold)
+{
+    GlyphArrangement glyphs;
+    glyphs.addLineOfText(Font(Font::getDefaultSansSerifFontName(), bold ? "Bold" : "Regular", fontHeight), text, 0, 0);
+    Path outline;
+    glyphs.createPath(outline);
+
+    const auto bounds = outline.getBounds();
+    if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0)
+        return;
+    outline.applyTransform(AffineTransform::translation(area.getCentre() - bounds.getCentre()));
+
+    // Only the outlines glow: three soft passes, the tube, then its white-hot core.
+    for (int n = 3; n >= 1; --n)
+    {
+        g.setColour(colour.withAlpha((float) n * 0.11f * intensity / 3.0f));
+        g.strokePath(outline, roundStroke((float) (n * n) * 1.7f + 2.0f));
+    }
+    g.setColour(colour.withAlpha(0.92f * intensity));
+    g.strokePath(outline, roundStroke(3.0f));
+    g.setColour(kNeonHot.withAlpha(0.95f * intensity));
+    g.strokePath(outline, roundStroke(1.1f));
+}
+
+void TorvakEditor::drawScrew(Graphics& g, float x, float y)
+{
+    const Rectangle<float> head(x - 6, y - 6, 12, 12);
+    g.setGradientFill(ColourGradient(kSteelHi, x - 6, y - 6, Colour(0xff3a3d42), x + 6, y + 6, false));
+    g.fillEllipse(head);
+    g.setColour(Colour(0xff141517));
+    g.drawEllipse(head, 1.0f);
+    g.setColour(Colour(0xff141517).withAlpha(0.85f));
+    strokeLine(g, x - 4, y - 2, x + 4, y + 2, 1.4f);
+}
+
+//==============================================================================
+void TorvakEditor::KnobLAF::drawRotarySlider(Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                             float startAngle, float endAngle, Slider&)
+{
+    const Rectangle<float> bounds((float) x + 7, (float) y + 7, (float) jmax(width - 14, 0), (float) jmax(height - 14, 0));
+    const float cx = bounds.getCentreX(), cy = bounds.getCentreY();
+    const float r = jmin(bounds.getWidth(), bounds.getHeight()) / 2.0f;
+    const float a = startAngle + sliderPos * (endAngle - startAngle);
+
+    g.setColour(Colours::black.withAlpha(0.55f));
+    g.fillEllipse(bounds.translated(0, 3));
+
+    Path track;
+    track.addCentredArc(cx, cy, r + 3, r + 3, 0, startAngle, endAngle, true);
+    g.setColour(accent.withAlpha(0.14f));
+    g.strokePath(track, roundStroke(2.4f));
+
+    Path value;
+    value.addCentredArc(cx, cy, r + 3, r + 3, 0, startAngle, a, true);
+    g.setColour(accent.withAlpha(0.3f));
+    g.strokePath(value, roundStroke(8.0f));
+    g.setColour(accent);
+    g.strokePath(value, roundStroke(2.4f));
+
+    const auto body = bounds.reduced(4.0f);
+    ColourGradient bodyFill(kSteelHi, body.getX() + 0.3f * body.getWidth(), body.getY() + 0.22f * body.getHeight(),
+                            Colour(0xff1c1f23), body.getRight(), body.getBottom(), true);
+    bodyFill.addColour(0.55, Colour(0xff676d74));
+    g.setGradientFill(bodyFill);
+    g.fillEllipse(body);
+
+    // Grip ticks; radii are clamped at zero so a small knob draws none rather than
+    // ticks flipped through its centre.
+    const float gripIn = jmax(r - 6.0f, 0.0f), gripOut = jmax(r - 2.5f, 0.0f);
+    if (gripOut > gripIn)
+    {
+        Path grip;
+        for (int i = 0; i < 44; ++i)
+        {
+            const float t = MathConstants<float>::twoPi * (float) i / 44.0f;
+            grip.startNewSubPath(cx + gripIn * std::cos(t), cy + gripIn * std::sin(t));
+            grip.lineTo(cx + gripOut * std::cos(t), cy + gripOut * std::sin(t));
+        }
+        g.setColour(Colour(0xff0f1113).withAlpha(0.5f));
+        g.strokePath(grip, roundStroke(1.0f));
+    }
+
+    g.setColour(Colour(0xff090a0b));
+    g.drawEllipse(body, 1.5f);
+    g.setColour(kSteelHi.withAlpha(0.45f));
+    g.drawEllipse(body.reduced(1.6f), 1.0f);
+
+    const auto cap = body.reduced(0.26f * body.getWidth());
+    g.setGradientFill(ColourGradient(Colour(0xff2b2f34), cap.getX(), cap.getY(), Colour(0xff0c0e10), cap.getRight(),
+                                     cap.getBottom(), false));
+    g.fillEllipse(cap);
+
+    // A pointer shorter than zero would point the wrong way: collapse it to the centre.
+    const float reach = jmax(r - 9.0f, 0.0f);
+    const float tipX = cx + reach * std::cos(a - MathConstants<float>::halfPi);
+    const float tipY = cy + reach * std::sin(a - MathConstants<float>::halfPi);
+    g.setColour(accent.withAlpha(0.5f));
+    strokeLine(g, cx, cy, tipX, tipY, 5.0f);
+    g.setColour(kNeonHot);
+    strokeLine(g, cx, cy, tipX, tipY, 1.8f);
+    g.setColour(accent);
+    g.fillEllipse(tipX - 3, tipY - 3, 6, 6);
+}

@@ -1,0 +1,56 @@
+// What the editor costs: a full board repaint at scale 1 and 2 in the software renderer
+// (30 of them a second), and one build of the cached textures (once per layout change).
+#include "editor/TorvakEditor.h"
+#include "plugin/TorvakProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+void repaintBoard(benchmark::State& state, int view)
+{
+    const float scale = (float) state.range(0);
+    TorvakProcessor processor;
+    TorvakEditor editor(processor);
+    editor.stopTimer();
+    editor.setView(view);
+    editor.setSize(juce::roundToInt((float) editor.getWidth() * scale), juce::roundToInt((float) editor.getHeight() * scale));
+
+    juce::Image frame(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        editor.timerCallback(); // advance the animation as the window does
+        juce::Graphics g(frame);
+        editor.paintEntireComponent(g, true);
+        benchmark::DoNotOptimize(frame.getPixelData());
+    }
+    state.counters["width"] = editor.getWidth();
+}
+
+void BM_RepaintFront(benchmark::State& state) { repaintBoard(state, 0); }
+void BM_RepaintConsole(benchmark::State& state) { repaintBoard(state, 1); }
+
+void BM_BuildTextures(benchmark::State& state)
+{
+    TorvakProcessor processor;
+    TorvakEditor editor(processor);
+    editor.stopTimer();
+    editor.setView((int) state.range(0));
+    for (auto _ : state)
+        editor.buildTextures();
+}
+} // namespace
+
+BENCHMARK(BM_RepaintFront)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintConsole)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTextures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
