@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -46,8 +47,9 @@ inline float tanh(float x) noexcept
     p = p * t - 0.333332598629f;
     p = p * t + 0.999999996023f;
     const float nearZero = x * p;
-    // Past |x| = 9 tanh rounds to 1 in single precision; the clamp keeps e^2|x| finite.
-    const float e = expNonNegative(std::fmin(2.0f * ax, 18.0f));
+    // Past |x| = 10 tanh rounds to 1 in single precision; the clamp keeps e^2|x| finite
+    // (std::min, unlike fmin, lets a NaN through, as tanhf does).
+    const float e = expNonNegative(std::min(2.0f * ax, 20.0f));
     const float far = std::copysign(1.0f - 2.0f / (e + 1.0f), x);
     return ax < 0.625f ? nearZero : far;
 }

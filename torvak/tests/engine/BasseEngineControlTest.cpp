@@ -1,33 +1,10 @@
-#include "engine/BasseEngine.h"
+#include "BasseEngineProbe.h"
 
 #include "vantor_test/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-// White-box access to the engine's control-rate state.
-struct BasseEngineProbe
-{
-    const BasseEngine& e;
-    float crossCoef() const { return e.crossCoef; }
-    float scAttack() const { return e.scAttack; }
-    float scRelease() const { return e.scRelease; }
-    float pumpShape() const { return e.pumpShape; }
-    double bpm() const { return e.bpm; }
-    int pumpDiv() const { return e.pumpDiv; }
-    float lastBodyDb() const { return e.lastBodyDb; }
-    float lastCabHz() const { return e.lastCabHz; }
-    float cabHz() const { return e.cabHz; }
-    float ratioTarget() const { return e.compRatioSmooth.getTargetValue(); }
-    float threshTarget() const { return e.compThreshSmooth.getTargetValue(); }
-    float outGainTarget() const { return e.outGainSmooth.getTargetValue(); }
-    float cabLpMagnitude(double hz) const
-    {
-        return (float) e.cabLpCoefs->getMagnitudeForFrequency(hz, e.sampleRate);
-    }
-    float bodyMagnitude(double hz) const { return (float) e.bodyPeakCoefs->getMagnitudeForFrequency(hz, e.sampleRate); }
-};
 
 namespace
 {

@@ -1,0 +1,325 @@
+#include "BasseEngineTestUtil.h"
+
+#include "vantor_test/Measure.h"
+#include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/Signals.h"
+#include "vantor_test/Wav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace torvak_test;
+
+namespace
+{
+BasseParams withStages()
+{
+    BasseParams p;
+    p.gritOn = p.filterOn = p.octOn = p.chorusOn = p.phaserOn = true;
+    p.octSub = p.octUp = 0.7f;
+    p.chorusMix = p.phaserMix = 0.6f;
+    p.pump = 0.5f;
+    p.cabIr = true;
+    return p;
+}
+
+void prepareWithBuiltInCab(BasseEngine& e, double fs = kFs)
+{
+    e.prepare(fs, kBlock, 2);
+    e.loadCabIR(juce::File()); // whatever the user's folder holds, test the built-in response
+}
+} // namespace
+
+TEST(BasseEngineChain, SilenceAfterSoundDecaysToSilence)
+{
+    for (const auto& p : { BasseParams {}, withStages(), everyStageAtMaximum() })
+    {
+        BasseEngine e;
+        prepareWithBuiltInCab(e);
+        auto sound = riff(2, 1.0);
+        render(e, p, sound);
+        juce::AudioBuffer<float> silence(2, (int) (3 * kFs));
+        silence.clear();
+        render(e, p, silence);
+        ASSERT_TRUE(vantor::test::allFinite(silence));
+        EXPECT_GT(vantor::test::peak(sound), 0.05f);
+        EXPECT_LT(vantor::test::peak(silence, silence.getNumSamples() - 4800), 1.0e-5f);
+    }
+
+    // Silence from the start never sets a generator going.
+    BasseEngine e;
+    prepareWithBuiltInCab(e);
+    juce::AudioBuffer<float> silence(2, 48000);
+    silence.clear();
+    render(e, everyStageAtMaximum(), silence);
+    EXPECT_EQ(vantor::test::peak(silence), 0.0f);
+}
+
+TEST(BasseEngineChain, MixZeroGivesTheInputTimesTheOutputGain)
+{
+    struct Case
+    {
+        BasseParams p;
+        float outDb;
+    } cases[] = { { BasseParams {}, 0.0f }, { everyStageAtMaximum(), 6.0f }, { withStages(), -12.0f } };
+    for (auto& c : cases)
+    {
+        c.p.mix = 0.0f;
+        c.p.outDb = c.outDb;
+        BasseEngine e;
+        prepareWithBuiltInCab(e);
+        auto in = riff(2, 0.5, 0.9f);
+        auto out = in;
+        render(e, c.p, out);
+        const float g = std::pow(10.0f, c.outDb / 20.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = kRamp; i < in.getNumSamples(); ++i)
+                ASSERT_FLOAT_EQ(out.getSample(ch, i), in.getSample(ch, i) * g) << "dB " << c.outDb << " at " << i;
+    }
+}
+
+TEST(BasseEngineChain, BlendWeighsTheRigsAndTheWetTrim)
+{
+    // Blend 0: the guitar rig's settings change nothing at all.
+    const auto renderWith = [](BasseParams p) {
+        BasseEngine e;
+        prepareWithBuiltInCab(e);
+        auto b = riff(2, 0.5);
+        render(e, p, b);
+        return b;
+    };
+    // (Guitar fuzz is left alone: it also moves the presence filter.)
+    BasseParams a, b;
+    a.blend = b.blend = 0.0f;
+    a.gtrOct = 0.0f;
+    a.driveTrim = 0.25f;
+    b.gtrOct = 1.0f;
+    b.driveTrim = 4.0f;
+    EXPECT_EQ(vantor::test::maxAbsDiff(renderWith(a), renderWith(b)), 0.0f);
+
+    // With a silent cabinet the guitar rig is exactly 0, leaving the bass rig: at a low
+    // level the chain is close to linear, so blend 1 against blend 0 is 0.6 x 0.10 against
+    // 1.0 x 0.17.
+    vantor::test::TempDir dir;
+    juce::AudioBuffer<float> zeros(1, 64);
+    zeros.clear();
+    ASSERT_TRUE(vantor::test::writeWav(dir / "cab.wav", zeros, kFs));
+    const auto quietLevel = [&](float blend) {
+        BasseEngine e;
+        e.prepare(kFs, kBlock, 2);
+        e.loadCabIR(dir / "cab.wav");
+        BasseParams p;
+        p.cabIr = true;
+        p.blend = blend;
+        juce::AudioBuffer<float> sine(2, 48000);
+        vantor::test::fillSine(sine, kFs, 150.0, 0.001f);
+        render(e, p, sine);
+        return vantor::test::rms(sine, 0, 24000, 24000);
+    };
+    EXPECT_NEAR(quietLevel(1.0f) / quietLevel(0.0f), 0.6 * 0.10 / 0.17, 0.003);
+}
+
+TEST(BasseEngineChain, FuzzDriveBelowOneActsAsOneButTheGuitarOctaveSeesIt)
+{
+    // Guitar fuzz 0 makes the drive 1.5 x trim: trim 0.25 gives 0.375, trim 2/3 gives 1.
+    for (float octave : { 0.0f, 0.6f })
+    {
+        BasseParams low, one;
+        low.gtrFuzz = one.gtrFuzz = 0.0f;
+        low.gtrOct = one.gtrOct = octave;
+        low.driveTrim = 0.25f;
+        one.driveTrim = 2.0f / 3.0f;
+        BasseEngine e1, e2;
+        prepareWithBuiltInCab(e1);
+        prepareWithBuiltInCab(e2);
+        auto a = riff(2, 0.5), b = riff(2, 0.5);
+        render(e1, low, a);
+        render(e2, one, b);
+        if (octave == 0.0f)
+            EXPECT_EQ(vantor::test::maxAbsDiff(a, b), 0.0f);
+        else
+            EXPECT_GT(vantor::test::maxAbsDiff(a, b), 1.0e-4f);
+    }
+}
+
+TEST(BasseEngineChain, MonoLowSharesTheMidLowBand)
+{
+    juce::AudioBuffer<float> opposite(2, 24000);
+    vantor::test::fillSine(opposite, kFs, 60.0, 0.5f);
+    juce::FloatVectorOperations::negate(opposite.getWritePointer(1), opposite.getReadPointer(1), 24000);
+
+    struct Case
+    {
+        bool monoLow;
+        bool sharedLowSilent;
+    } cases[] = { { true, true }, { false, false } };
+    for (const auto& c : cases)
+    {
+        BasseEngine e;
+        prepareWithBuiltInCab(e);
+        BasseEngineProbe probe { e };
+        BasseParams p;
+        p.monoLow = c.monoLow;
+        auto b = opposite;
+        render(e, p, b);
+        if (c.sharedLowSilent)
+        {
+            EXPECT_EQ(probe.crossLow(0), 0.0f); // the mid of opposite channels is silent
+            EXPECT_EQ(probe.crossLow(1), 0.0f); // and channel 1 keeps no band of its own
+        }
+        else
+        {
+            EXPECT_GT(std::abs(probe.crossLow(0)), 0.01f);
+            EXPECT_NEAR(probe.crossLow(1), -probe.crossLow(0), 1.0e-3f);
+        }
+        EXPECT_TRUE(vantor::test::allFinite(b));
+        EXPECT_GT(vantor::test::rms(b, 0), 0.01);
+    }
+
+    // A mono buffer has no mid to share: the switch makes no difference.
+    const auto mono = [](bool monoLow) {
+        BasseEngine e;
+        prepareWithBuiltInCab(e);
+        BasseParams p;
+        p.monoLow = monoLow;
+        auto b = riff(1, 0.5);
+        render(e, p, b);
+        return b;
+    };
+    EXPECT_EQ(vantor::test::maxAbsDiff(mono(true), mono(false)), 0.0f);
+}
+
+TEST(BasseEngineChain, FullScaleSquareWithEveryStageAtMaximumStaysWithinOne)
+{
+    struct Case
+    {
+        int filterMode; // -1: filter off
+        bool grit;      // at full drive the grit stage alone divides by 3.2
+        float compTrim, blend;
+        double hz;
+        bool drivesTheClipper; // loud enough that the bound is what holds it
+    } cases[] = {
+        { -1, false, 0.25f, 0.0f, 55.0, true }, { -1, false, 4.0f, 0.0f, 110.0, true },
+        { 0, false, 1.0f, 0.5f, 41.0, true },   { 0, true, 0.25f, 1.0f, 55.0, false },
+        { 1, true, 0.25f, 1.0f, 1000.0, false }, { 2, true, 4.0f, 1.0f, 55.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        BasseEngine e;
+        prepareWithBuiltInCab(e);
+        auto p = everyStageAtMaximum();
+        p.filterOn = c.filterMode >= 0;
+        p.filterMode = std::max(0, c.filterMode);
+        p.gritOn = c.grit;
+        p.compTrim = c.compTrim;
+        p.blend = c.blend;
+        juce::AudioBuffer<float> b(2, 48000);
+        vantor::test::fillSquare(b, kFs, c.hz, 1.0f);
+        render(e, p, b);
+        ASSERT_TRUE(vantor::test::allFinite(b));
+        const float peak = vantor::test::peak(b);
+        EXPECT_LE(peak, 1.0f) << c.filterMode << " " << c.compTrim << " " << c.hz;
+        if (c.drivesTheClipper)
+            EXPECT_GT(peak, 0.95f) << c.filterMode << " " << c.compTrim << " " << c.hz;
+    }
+}
+
+TEST(BasseEngineChain, OnlyTheFirstTwoChannelsAreProcessed)
+{
+    BasseEngine e3, e2;
+    prepareWithBuiltInCab(e3);
+    prepareWithBuiltInCab(e2);
+    juce::AudioBuffer<float> three(3, 9000);
+    vantor::test::fillNoise(three, 0.7f, 4);
+    const juce::AudioBuffer<float> original = three;
+    juce::AudioBuffer<float> two(2, 9000);
+    for (int c = 0; c < 2; ++c)
+        two.copyFrom(c, 0, three, c, 0, 9000);
+    render(e3, withStages(), three);
+    render(e2, withStages(), two);
+    for (int i = 0; i < 9000; ++i)
+        ASSERT_EQ(three.getSample(2, i), original.getSample(2, i));
+    EXPECT_EQ(vantor::test::maxAbsDiff(three, two), 0.0f);
+
+    // Empty blocks leave everything as it was.
+    juce::AudioBuffer<float> none(0, 64), empty(2, 0);
+    e2.process(none, nullptr);
+    e2.process(empty, nullptr);
+    auto again = two;
+    vantor::test::fillNoise(again, 0.7f, 5);
+    auto reference = again;
+    render(e2, withStages(), again);
+    render(e3, withStages(), reference);
+    EXPECT_EQ(vantor::test::maxAbsDiff(again, reference), 0.0f);
+}
+
+TEST(BasseEngineChain, SwitchedOffStagesKeepTheirState)
+{
+    BasseEngine e;
+    prepareWithBuiltInCab(e);
+    BasseEngineProbe probe { e };
+    auto p = withStages();
+    auto b = riff(2, 0.3);
+    render(e, p, b);
+    const auto line = probe.chorusLine(0);
+    const auto pos = probe.cabPos(0);
+    p.chorusOn = false;
+    p.cabIr = false;
+    b = riff(2, 0.3);
+    render(e, p, b);
+    EXPECT_EQ(probe.chorusLine(0), line);
+    EXPECT_EQ(probe.cabPos(0), pos);
+}
+
+TEST(BasseEngineChain, MonoAndStereoBuffersAgreeChannelByChannel)
+{
+    // With identical channels and no shared low band, channel 0 of a stereo buffer is
+    // processed as a mono buffer is (the stereo path convolves both channels at once).
+    BasseEngine mono, stereo;
+    prepareWithBuiltInCab(mono);
+    prepareWithBuiltInCab(stereo);
+    auto p = withStages();
+    p.monoLow = false;
+    auto m = riff(1, 0.5), s = riff(2, 0.5);
+    render(mono, p, m);
+    render(stereo, p, s);
+    float worst = 0.0f;
+    for (int i = 0; i < m.getNumSamples(); ++i)
+        worst = std::max(worst, std::abs(m.getSample(0, i) - s.getSample(0, i)));
+    EXPECT_LT(worst, 1.0e-5f);
+}
+
+TEST(BasseEngineChain, ProcessNeitherAllocatesNorLocks)
+{
+    if (! vantor::rt::guardAvailable())
+        GTEST_SKIP() << "allocation guard unavailable in this build";
+    vantor::test::TempDir dir;
+    juce::AudioBuffer<float> ir(1, 3000);
+    vantor::test::fillNoise(ir, 0.5f, 8);
+    ASSERT_TRUE(vantor::test::writeWav(dir / "cab.wav", ir, kFs));
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    e.loadCabIR(dir / "cab.wav");
+    ASSERT_EQ(e.getCabIrTaps().size(), 1024u);
+
+    juce::AudioBuffer<float> block(2, kBlock), side(2, kBlock), mono(1, kBlock);
+    juce::Random rng(5);
+    for (int i = 0; i < 100; ++i)
+    {
+        auto p = everyStageAtMaximum();
+        p.scExternal = (i % 3) == 0;
+        p.bodyDb = rng.nextFloat() * 12.0f - 6.0f; // redesigns the tone filters
+        p.bite = rng.nextFloat();
+        p.filterMode = i % 3;
+        vantor::test::fillNoise(block, 0.9f, (std::uint32_t) i + 1);
+        vantor::test::fillNoise(side, 0.5f, (std::uint32_t) i + 7);
+        vantor::test::fillNoise(mono, 0.5f, (std::uint32_t) i + 9);
+        vantor::rt::ScopedRealtimeCheck check;
+        e.setParams(p);
+        e.process(block, &side);
+        e.process(mono, nullptr);
+        const auto c = check.counts();
+        ASSERT_TRUE(c.clean()) << "block " << i << ": " << c.allocations << " allocations, " << c.locks << " locks";
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/BasseEngine.h"
+
+// White-box access to the engine's control-rate state.
+struct BasseEngineProbe
+{
+    BasseEngine& e;
+    float crossCoef() const { return e.crossCoef; }
+    float scAttack() const { return e.scAttack; }
+    float scRelease() const { return e.scRelease; }
+    float pumpShape() const { return e.pumpShape; }
+    double bpm() const { return e.bpm; }
+    int pumpDiv() const { return e.pumpDiv; }
+    float lastBodyDb() const { return e.lastBodyDb; }
+    float lastCabHz() const { return e.lastCabHz; }
+    float cabHz() const { return e.cabHz; }
+    float ratioTarget() const { return e.compRatioSmooth.getTargetValue(); }
+    float threshTarget() const { return e.compThreshSmooth.getTargetValue(); }
+    float outGainTarget() const { return e.outGainSmooth.getTargetValue(); }
+    float cabLpMagnitude(double hz) const
+    {
+        return (float) e.cabLpCoefs->getMagnitudeForFrequency(hz, e.sampleRate);
+    }
+    float bodyMagnitude(double hz) const { return (float) e.bodyPeakCoefs->getMagnitudeForFrequency(hz, e.sampleRate); }
+
+    float pumpPhase() const { return e.pumpPhase; }
+    float scEnv() const { return e.scEnv; }
+    float filterCutoff() const { return e.filtCutoff; }
+    float crossLow(int k) const { return e.crossLow[(size_t) k]; }
+    float compGain() const { return e.compGain; }
+    int cabPos(int k) const { return e.cabPos[(size_t) k]; }
+    const std::vector<float>& chorusLine(int k) const { return e.chorusBuf[(size_t) k]; }
+};

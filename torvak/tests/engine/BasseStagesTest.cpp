@@ -1,0 +1,227 @@
+#include "engine/BasseStages.h"
+#include "engine/DotKernels.h"
+
+#include "vantor_test/Measure.h"
+#include "vantor_test/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace
+{
+using Coefs = juce::dsp::IIR::Coefficients<float>;
+using ArrayCoefs = juce::dsp::IIR::ArrayCoefficients<float>;
+
+// Distance in units in the last place between two floats of the same sign.
+long ulpDistance(float a, float b)
+{
+    std::int32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof a);
+    std::memcpy(&ib, &b, sizeof b);
+    if (ia < 0)
+        ia = std::numeric_limits<std::int32_t>::min() - ia;
+    if (ib < 0)
+        ib = std::numeric_limits<std::int32_t>::min() - ib;
+    return std::labs((long) ia - (long) ib);
+}
+} // namespace
+
+TEST(BasseStages, InlinedSectionMatchesTheFrameworkFilterBitForBit)
+{
+    const double fs = 44100.0;
+    const std::array<float, 6> designs[] = {
+        ArrayCoefs::makeLowPass(fs, 4600.0f),          ArrayCoefs::makeBandPass(fs, 780.0f, 0.9f),
+        ArrayCoefs::makeHighPass(fs, 220.0f),          ArrayCoefs::makePeakFilter(fs, 95.0f, 0.8f, 2.2f),
+        ArrayCoefs::makeLowPass(fs, 19000.0f, 0.9f),  ArrayCoefs::makePeakFilter(fs, 900.0f, 0.7f, 0.5f),
+    };
+    for (const auto& d : designs)
+    {
+        juce::dsp::IIR::Filter<float> reference(new Coefs(d));
+        basse::Biquad section;
+        section.coefficients = new Coefs(d);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        for (int i = 0; i < 4000; ++i)
+        {
+            const float x = i < 2000 ? u(rng) : 0.0f;
+            ASSERT_EQ(section.processSample(x), reference.processSample(x)) << "sample " << i;
+        }
+        reference.snapToZero();
+        section.snapToZero();
+        EXPECT_EQ(section.processSample(0.0f), reference.processSample(0.0f));
+    }
+}
+
+TEST(BasseStages, TanhAndExpStayWithinAFewUlps)
+{
+    long worstTanh = 0, worstExp = 0;
+    for (float x = -12.0f; x <= 12.0f; x += 0.000731f)
+    {
+        worstTanh = std::max(worstTanh, ulpDistance(basse::tanh(x), std::tanh(x)));
+        if (x >= 0.0f)
+            worstExp = std::max(worstExp, ulpDistance(basse::expNonNegative(x * 7.0f), std::exp(x * 7.0f)));
+    }
+    for (float x : { 1.0e-30f, 1.0e-6f, 0.6249f, 0.625f, 0.6251f, 20.0f, 1.0e6f })
+    {
+        worstTanh = std::max(worstTanh, ulpDistance(basse::tanh(x), std::tanh(x)));
+        EXPECT_EQ(basse::tanh(-x), -basse::tanh(x)) << x;
+    }
+    EXPECT_LE(worstTanh, 3);
+    EXPECT_LE(worstExp, 3);
+    EXPECT_EQ(basse::tanh(0.0f), 0.0f);
+    EXPECT_EQ(basse::tanh(50.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(basse::tanh(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(BasseStages, SoftClipPassesBelowPointNineAndNeverReachesOne)
+{
+    struct Case
+    {
+        float in, lo, hi;
+    } cases[] = {
+        { 0.5f, 0.5f, 0.5f }, { -0.8999f, -0.8999f, -0.8999f }, { 0.9f, 0.9f, 0.9f },
+        { 1.0f, 0.928f, 0.930f }, { -4.0f, -1.0f, -0.9999f }, { 1.0e9f, 0.9999f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const float out = basse::softClip(c.in);
+        EXPECT_GE(out, c.lo) << c.in;
+        EXPECT_LE(out, c.hi) << c.in;
+    }
+}
+
+TEST(BasseStages, FullResonanceBandPassRingsButDecays)
+{
+    const float fs = 48000.0f;
+    const auto c = basse::svfDesign(700.0f, fs, 1.0f);
+    EXPECT_NEAR(c.damping, 0.06f, 1.0e-6f);
+    float ic1 = 0.0f, ic2 = 0.0f;
+    float peak = 0.0f, lateEnergy = 0.0f, tail = 0.0f;
+    for (int i = 0; i < 96000; ++i)
+    {
+        const float y = basse::svfStep(ic1, ic2, i == 0 ? 1.0f : 0.0f, c, 1);
+        ASSERT_TRUE(std::isfinite(y));
+        peak = std::max(peak, std::abs(y));
+        if (i > 480 && i < 960)
+            lateEnergy += y * y; // still ringing 10 ms later
+        if (i > 90000)
+            tail = std::max(tail, std::abs(y));
+    }
+    EXPECT_GT(lateEnergy, 1.0e-4f);
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_LT(tail, 1.0e-6f);
+}
+
+TEST(BasseStages, FilterModesSplitTheSpectrum)
+{
+    // Steady-state gain of each mode at a frequency well below, at and well above 1 kHz.
+    const float fs = 48000.0f;
+    const auto c = basse::svfDesign(1000.0f, fs, 0.0f);
+    const auto gainAt = [&](int mode, double hz) {
+        float ic1 = 0.0f, ic2 = 0.0f;
+        std::vector<float> y(9600);
+        for (size_t i = 0; i < y.size(); ++i)
+            y[i] = basse::svfStep(ic1, ic2, (float) std::sin(vantor::test::kTwoPi * hz * (double) i / fs), c, mode);
+        return vantor::test::toneAmplitude(y.data() + 4800, 4800, fs, hz);
+    };
+    EXPECT_NEAR(gainAt(0, 100.0), 1.0, 0.02);
+    EXPECT_LT(gainAt(0, 10000.0), 0.02);
+    EXPECT_NEAR(gainAt(1, 1000.0) * 1.41, 1.0, 0.03); // band-pass peak is 1 / damping
+    EXPECT_LT(gainAt(1, 100.0), 0.1);
+    EXPECT_NEAR(gainAt(2, 10000.0), 1.0, 0.02);
+    EXPECT_LT(gainAt(2, 100.0), 0.02);
+}
+
+TEST(BasseStages, ChorusAtFullMixIsHalfDryPlusTheDelayedSignal)
+{
+    const float fs = 48000.0f;
+    const int len = (int) std::floor(0.03 * fs) + 8;
+    // Longest delay (depth 1, LFO at +1) still fits the line: 11.5 ms.
+    EXPECT_NEAR(basse::chorusDelay(1.0f, 1.0f, fs), 0.0115f * fs, 1.0e-3f);
+    EXPECT_NEAR(basse::chorusDelay(-1.0f, 0.0f, fs), 0.0005f * fs, 1.0e-4f);
+    EXPECT_LT(basse::chorusDelay(1.0f, 1.0f, fs), (float) len);
+
+    struct Case
+    {
+        float delay, mix;
+    } cases[] = { { 100.25f, 1.0f }, { 552.0f, 1.0f }, { 30.5f, 0.5f } };
+    for (const auto& c : cases)
+    {
+        std::vector<float> line((size_t) len, 0.0f);
+        int pos = 0;
+        std::vector<float> out(2000);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = basse::chorusStep(line.data(), len, pos, i == 0 ? 1.0f : 0.0f, c.delay, c.mix);
+        EXPECT_FLOAT_EQ(out[0], 1.0f - 0.5f * c.mix);
+        // The impulse comes back `delay` samples later, split over the two neighbours.
+        const int i = (int) std::floor(c.delay);
+        const float f = c.delay - (float) i;
+        EXPECT_NEAR(out[(size_t) i], (1.0f - f) * c.mix, 1.0e-6f) << c.delay;
+        EXPECT_NEAR(out[(size_t) i + 1], f * c.mix, 1.0e-6f) << c.delay;
+        float elsewhere = 0.0f;
+        for (size_t j = 1; j < out.size(); ++j)
+            if ((int) j != i && (int) j != i + 1)
+                elsewhere = std::max(elsewhere, std::abs(out[j]));
+        EXPECT_EQ(elsewhere, 0.0f);
+    }
+}
+
+TEST(BasseStages, PhaserMixZeroIsTheInputAndFullMixIsAnAllPass)
+{
+    for (float depth : { 0.0f, 0.5f, 1.0f })
+    {
+        std::array<float, 4> state {};
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        for (int i = 0; i < 500; ++i)
+        {
+            const float v = u(rng);
+            ASSERT_EQ(basse::phaserStep(state, v, basse::phaserCoef(std::sin(0.01f * (float) i), depth), 0.0f), v);
+        }
+    }
+    // Four all-passes keep the magnitude: a steady sine comes out (mix 1) at 1 + 0.5 of
+    // the input only where the phases align, never above 1.5 and with its energy kept.
+    std::array<float, 4> state {};
+    const float coef = basse::phaserCoef(0.0f, 1.0f);
+    std::vector<float> wet(9600);
+    for (size_t i = 0; i < wet.size(); ++i)
+    {
+        const auto v = (float) std::sin(vantor::test::kTwoPi * 440.0 * (double) i / 48000.0);
+        wet[i] = basse::phaserStep(state, v, coef, 1.0f) - 0.5f * v; // the all-pass chain alone
+    }
+    EXPECT_NEAR(vantor::test::toneAmplitude(wet.data() + 4800, 4800, 48000.0, 440.0), 1.0, 0.01);
+}
+
+TEST(BasseStages, EveryDotKernelGivesTheDirectSum)
+{
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int n : { 16, 624, 1024 })
+    {
+        std::vector<float> t((size_t) n), a((size_t) n), b((size_t) n);
+        double ra = 0.0, rb = 0.0, scale = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            t[(size_t) i] = u(rng);
+            a[(size_t) i] = u(rng);
+            b[(size_t) i] = u(rng);
+            ra += (double) t[(size_t) i] * a[(size_t) i];
+            rb += (double) t[(size_t) i] * b[(size_t) i];
+            scale += std::abs((double) t[(size_t) i]);
+        }
+        for (int k = 0; k < basse::numDotKernelSets(); ++k)
+        {
+            const auto& set = basse::dotKernelSet(k);
+            float oa = 0.0f, ob = 0.0f;
+            set.dot2(t.data(), a.data(), b.data(), n, oa, ob);
+            const double tol = scale * 1.0e-6;
+            EXPECT_NEAR(oa, ra, tol) << set.name << " n=" << n;
+            EXPECT_NEAR(ob, rb, tol) << set.name << " n=" << n;
+            EXPECT_NEAR(set.dot(t.data(), a.data(), n), ra, tol) << set.name << " n=" << n;
+        }
+    }
+    EXPECT_STREQ(basse::dotKernels().name, basse::dotKernelSet(0).name);
+}
