@@ -17,15 +17,12 @@ inline constexpr int kTunerMinSamples = 1024;
 // Window the tuner reads from the capture ring for each analysis.
 inline constexpr int kTunerWindow = 2048;
 
-// Time-domain autocorrelation pitch estimate over x[0..n). Removes the mean from x in place.
-// With fewer than kTunerMinSamples samples it returns false and leaves the reading alone;
-// otherwise it returns true and the reading is either a note or marked invalid (too quiet,
-// no positive correlation, or a pitch outside 40..2000 Hz). A sample rate of 0 or less is
-// taken as 48 kHz.
+// Time-domain autocorrelation pitch estimate over x[0..n) (at most the first kTunerWindow
+// samples). Removes the mean from x in place. With fewer than kTunerMinSamples samples it
+// returns false and leaves the reading alone; otherwise it returns true and the reading is
+// either a note or marked invalid (too quiet, no positive correlation, or a pitch outside
+// 40..2000 Hz). A sample rate of 0 or less is taken as 48 kHz.
 bool detectPitch(float* x, int n, double sampleRate, PitchReading& reading) noexcept;
-
-// Autocorrelation of x at one lag, summed in double.
-double autocorrelation(const float* x, int n, int lag) noexcept;
 
 // "A4", "C#3": sharps only, octave from MIDI note / 12 - 1.
 juce::String noteName(int note);

@@ -329,15 +329,24 @@ void TazzoloProcessor::renderChime(juce::AudioBuffer<float>& buffer, int numOutp
 
     const double inc = kTwoPi * chimeFreq / sampleRate;
     const float decay = (float) std::exp(-1.0 / (sampleRate * kChimeDecaySeconds));
+    // sin and cos of the phase come from a rotation, seeded from the phase once per block, and
+    // the two upper partials from the angle identities: three sines per sample would cost more
+    // than the rest of the path, for the same values to within float rounding.
+    double s = std::sin(chimePhase), c = std::cos(chimePhase);
+    const double rs = std::sin(inc), rc = std::cos(inc);
     const int numSamples = buffer.getNumSamples();
     for (int k = 0; k < numSamples; ++k)
     {
-        const double ph = chimePhase;
-        const float v = (float) (0.6 * std::sin(ph) + 0.22 * std::sin(2.0 * ph) + 0.1 * std::sin(3.0 * ph)) * chimeAmp;
+        const double sin2 = 2.0 * s * c;
+        const double sin3 = s * (3.0 - 4.0 * s * s);
+        const float v = (float) (0.6 * s + 0.22 * sin2 + 0.1 * sin3) * chimeAmp;
         for (int ch = 0; ch < numOutputs; ++ch)
             buffer.getWritePointer(ch)[k] += v;
         chimeAmp *= decay;
         chimePhase += inc;
+        const double next = s * rc + c * rs;
+        c = c * rc - s * rs;
+        s = next;
     }
     if (chimePhase > 1000000.0)
         chimePhase = std::fmod(chimePhase, kTwoPi);

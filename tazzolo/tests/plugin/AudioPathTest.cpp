@@ -295,20 +295,27 @@ TEST(TazzoloAudio, ChimeAt880HzStrikesAtItsFullLevelAndFallsByEIn055Seconds)
 
 TEST(TazzoloAudio, ChimeDoesNotDependOnTheBlockSizeAndFollowsTheSampleRate)
 {
-    std::vector<float> reference;
+    // The voice as a formula: amplitude 0.28 decaying per sample, three partials on one phase.
+    const double inc = vantor::test::kTwoPi * 659.2551138257398 / kRate;
+    const float decay = (float) std::exp(-1.0 / (kRate * 0.55));
+    std::vector<float> reference(2 * (size_t) kRate);
+    float amp = 0.28f;
+    for (size_t k = 0; k < reference.size(); ++k, amp *= decay)
+    {
+        const double ph = inc * (double) k;
+        reference[k] = (float) (0.6 * std::sin(ph) + 0.22 * std::sin(2 * ph) + 0.1 * std::sin(3 * ph)) * amp;
+    }
     for (const int block : { 512, 1, 37, 4096 })
     {
         SCOPED_TRACE(block);
         Rig r;
         r.p.requestChime(76);
         auto out = r.renderSilence(3 * (int) kRate, block);
-        out.resize(2 * (size_t) kRate); // the tail may end on a different block boundary
-        if (reference.empty())
-            reference = out;
-        else
-            EXPECT_EQ(out, reference);
+        float worst = 0.0f;
+        for (size_t k = 0; k < reference.size(); ++k)
+            worst = std::max(worst, std::abs(out[k] - reference[k]));
+        EXPECT_LT(worst, 1.0e-6f);
     }
-    EXPECT_NEAR(amplitudeAt(reference, 0.2, 659.2551), 0.168 * std::exp(-0.2 / 0.55), 0.002);
 
     // At another rate both the pitch and the decay time stay put.
     constexpr double slowRate = 22050.0;
