@@ -8,11 +8,10 @@ namespace taz
 namespace
 {
 constexpr double kGateRms = 0.004;
-// Periods are searched from 1050 Hz down to the lowest accepted pitch, 40 Hz, so a bass's
-// low E (41.2 Hz) is in reach.
-constexpr double kHighestSearchHz = 1050.0;
+constexpr double kLowestSearchHz = 45.0, kHighestSearchHz = 1050.0;
 constexpr double kLowestHz = 40.0, kHighestHz = 2000.0;
 constexpr double kAssumedRate = 48000.0;
+constexpr int kAssumedMinLag = 45, kAssumedMaxLag = 1066;
 constexpr float kInTuneCents = 5.0f;
 
 typedef double Lanes2 __attribute__((vector_size(16)));
@@ -79,10 +78,7 @@ double autocorrelation(const double* x, int n, int lag) noexcept
 {
     return dot(x, x + lag, n - lag);
 }
-} // namespace
 
-namespace
-{
 // Autocorrelation at one lag normalised by the energy of the two overlapping stretches
 // (1 at the period of a perfectly periodic signal). Unlike the plain sum, whose overlap
 // shrinks with the lag, its peak sits on the period itself.
@@ -128,7 +124,7 @@ bool detectPitch(float* x, int n, double sampleRate, PitchReading& reading) noex
     int minLag, maxLag;
     if (sr > 0.0)
     {
-        maxLag = std::min(n - 1, (int) (sr / kLowestHz));
+        maxLag = std::min(n - 1, (int) (sr / kLowestSearchHz));
         minLag = std::max(2, (int) (sr / kHighestSearchHz));
         if (maxLag < minLag)
             return true;
@@ -136,8 +132,8 @@ bool detectPitch(float* x, int n, double sampleRate, PitchReading& reading) noex
     else
     {
         sr = kAssumedRate;
-        maxLag = std::min(n - 1, (int) (kAssumedRate / kLowestHz));
-        minLag = std::max(2, (int) (kAssumedRate / kHighestSearchHz));
+        minLag = kAssumedMinLag;
+        maxLag = std::min(n - 1, kAssumedMaxLag);
     }
 
     // Global maximum of the autocorrelation, taken only past the lobe around lag 0: a slow
@@ -165,7 +161,8 @@ bool detectPitch(float* x, int n, double sampleRate, PitchReading& reading) noex
 
     // The plain sum's peak leans toward shorter lags (its overlap shrinks as the lag grows),
     // so the period is refined on the normalised function: climb to its peak, then fit a
-    // parabola through the peak and its two neighbours.
+    // parabola through the peak and its two neighbours. The climb may leave the search range:
+    // a low E's period lies past its top, where the plain sum's slope ends at the boundary.
     const NormalisedAutocorrelation nsdf { xd, n, energy };
     int peak = period;
     double here = nsdf(peak);
