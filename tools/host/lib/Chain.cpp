@@ -89,6 +89,10 @@ void Chain::prepare(double sampleRate, int blockSize, int inputChannels)
         auto& s = *sp;
         auto& p = *s.plugin;
         const bool wantsSidechain = s.sidechain.getNumChannels() > 0;
+        // The framework's LV2 host leaves the ports of a disabled bus unconnected, which
+        // LV2 forbids and plug-ins may crash on; with every bus enabled they get silence.
+        if (p.getPluginDescription().pluginFormatName == juce::LV2PluginFormat::getFormatName())
+            p.enableAllBuses();
         if (wantsSidechain && p.getBusCount(true) < 2)
             throw HostError(s.label + " has no side-chain input");
 

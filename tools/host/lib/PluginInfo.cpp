@@ -46,13 +46,17 @@ bool isWholeNumber(const juce::String& text, double& value)
 
 constexpr int kMaxListedSteps = 1000;
 
+// A switch or list whose steps are named ("On", "1/4", "BP") rather than numbered.
 bool hasWordSteps(juce::AudioProcessorParameter& p)
 {
     const int n = p.getNumSteps();
     if (! p.isDiscrete() || n < 2 || n > kMaxListedSteps)
         return false;
     double v = 0.0;
-    return ! leadingNumber(p.getText(0.0f, 256), v);
+    for (int k = 0; k < n; ++k)
+        if (! isWholeNumber(p.getText((float) k / (float) (n - 1), 256), v))
+            return true;
+    return false;
 }
 
 juce::StringArray stepTexts(juce::AudioProcessorParameter& p)
@@ -297,6 +301,26 @@ float normalisedFromText(juce::AudioProcessorParameter& param, const juce::Strin
     return norm;
 }
 
+void exchangeParameterValues(juce::AudioPluginInstance& plugin)
+{
+    if (plugin.getPluginDescription().pluginFormatName != juce::LV2PluginFormat::getFormatName())
+        return;
+    plugin.enableAllBuses(); // the framework leaves a disabled bus's ports unconnected
+    const double rate = plugin.getSampleRate() > 0.0 ? plugin.getSampleRate() : 48000.0;
+    const int block = plugin.getBlockSize() > 0 ? plugin.getBlockSize() : 512;
+    plugin.prepareToPlay(rate, block);
+    juce::AudioBuffer<float> buffer(
+        std::max({ plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels(), 1 }), block);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 2; ++i)
+    {
+        buffer.clear();
+        midi.clear();
+        plugin.processBlock(buffer, midi);
+    }
+    plugin.releaseResources();
+}
+
 ParamAssignment parseAssignment(const juce::String& text, bool normalised)
 {
     const int eq = text.indexOfChar('=');
@@ -330,6 +354,7 @@ applyAssignments(juce::AudioPluginInstance& plugin, const std::vector<ParamAssig
         param.setValueNotifyingHost(norm);
         applied.emplace_back(&param, norm);
     }
+    exchangeParameterValues(plugin);
     return applied;
 }
 

@@ -87,7 +87,15 @@ struct ParamAssignment
 };
 ParamAssignment parseAssignment(const juce::String& text, bool normalised);
 
-// Applies assignments in order; returns the parameter and normalised value each one set.
+// An LV2 plug-in exchanges parameter values with its host only while it runs (as atom
+// messages in its audio callback): values set by the host reach it, and values it
+// restores from a state reach the host, at its next block. This runs it for two blocks
+// of silence so both sides agree; it does nothing for other formats. Call it while the
+// plug-in is not prepared (it prepares and releases it).
+void exchangeParameterValues(juce::AudioPluginInstance& plugin);
+
+// Applies assignments in order (delivering them to an LV2 plug-in); returns the
+// parameter and normalised value each one set.
 std::vector<std::pair<juce::AudioProcessorParameter*, float>>
 applyAssignments(juce::AudioPluginInstance& plugin, const std::vector<ParamAssignment>& assignments);
 

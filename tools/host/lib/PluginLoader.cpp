@@ -11,9 +11,13 @@ namespace vantor::host
 {
 namespace
 {
+// "scheme:rest" with a scheme of letters, digits, '+', '-' and '.' after a letter.
 bool looksLikeUri(const juce::String& s)
 {
-    return s.containsChar(':') && ! s.startsWithChar('/') && s.indexOf("://") > 0;
+    const int colon = s.indexOfChar(':');
+    if (colon < 2 || ! juce::CharacterFunctions::isLetter(s[0]))
+        return false;
+    return s.substring(0, colon).containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
 }
 
 // A .vst3 bundle, or a file inside one (the module .so), resolves to the bundle folder.
@@ -218,12 +222,11 @@ juce::PluginDescription PluginLoader::describe(const juce::String& whatIn)
     if (what.isEmpty())
         throw HostError("no plug-in given");
 
-    if (looksLikeUri(what) && ! what.startsWith("file:"))
-        return describeLv2Uri(what);
-
     const auto resolve = [](const juce::String& p) {
         return juce::File::isAbsolutePath(p) ? juce::File(p) : juce::File::getCurrentWorkingDirectory().getChildFile(p);
     };
+    if (looksLikeUri(what) && ! what.startsWith("file:") && ! resolve(what).exists())
+        return describeLv2Uri(what);
     auto path = what;
     juce::String className;
     if (what.containsChar('#') && ! resolve(what).exists())

@@ -1,11 +1,13 @@
 #include "StateIO.h"
 
 #include "HostError.h"
+#include "PluginInfo.h"
 
 namespace vantor::host
 {
 juce::MemoryBlock saveState(juce::AudioPluginInstance& plugin)
 {
+    exchangeParameterValues(plugin);
     juce::MemoryBlock blob;
     plugin.getStateInformation(blob);
     return blob;
@@ -14,6 +16,7 @@ juce::MemoryBlock saveState(juce::AudioPluginInstance& plugin)
 void restoreState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
 {
     plugin.setStateInformation(blob.getData(), (int) blob.getSize());
+    exchangeParameterValues(plugin);
 }
 
 void writeFileAtomically(const juce::File& file, const void* data, size_t size)

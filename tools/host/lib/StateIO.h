@@ -4,6 +4,7 @@
 
 namespace vantor::host
 {
+// Both call exchangeParameterValues, so call them while the plug-in is not prepared.
 juce::MemoryBlock saveState(juce::AudioPluginInstance& plugin);
 void restoreState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob);
 
