@@ -301,14 +301,24 @@ float normalisedFromText(juce::AudioProcessorParameter& param, const juce::Strin
     return norm;
 }
 
-void exchangeParameterValues(juce::AudioPluginInstance& plugin)
+void exchangeParameterValues(juce::AudioPluginInstance& plugin, bool hostValuesWin)
 {
     if (plugin.getPluginDescription().pluginFormatName != juce::LV2PluginFormat::getFormatName())
         return;
+    // Preparing rebuilds the instance from its own saved state, in which values the host
+    // has not delivered yet are missing: they are set again once it is prepared.
+    std::vector<float> hostValues;
+    for (auto* p : plugin.getParameters())
+        hostValues.push_back(p->getValue());
+
     plugin.enableAllBuses(); // the framework leaves a disabled bus's ports unconnected
     const double rate = plugin.getSampleRate() > 0.0 ? plugin.getSampleRate() : 48000.0;
     const int block = plugin.getBlockSize() > 0 ? plugin.getBlockSize() : 512;
     plugin.prepareToPlay(rate, block);
+    if (hostValuesWin)
+        for (int i = 0; i < plugin.getParameters().size(); ++i)
+            plugin.getParameters()[i]->setValue(hostValues[(size_t) i]);
+
     juce::AudioBuffer<float> buffer(
         std::max({ plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels(), 1 }), block);
     juce::MidiBuffer midi;
@@ -354,7 +364,7 @@ applyAssignments(juce::AudioPluginInstance& plugin, const std::vector<ParamAssig
         param.setValueNotifyingHost(norm);
         applied.emplace_back(&param, norm);
     }
-    exchangeParameterValues(plugin);
+    exchangeParameterValues(plugin, true);
     return applied;
 }
 

@@ -90,9 +90,10 @@ ParamAssignment parseAssignment(const juce::String& text, bool normalised);
 // An LV2 plug-in exchanges parameter values with its host only while it runs (as atom
 // messages in its audio callback): values set by the host reach it, and values it
 // restores from a state reach the host, at its next block. This runs it for two blocks
-// of silence so both sides agree; it does nothing for other formats. Call it while the
-// plug-in is not prepared (it prepares and releases it).
-void exchangeParameterValues(juce::AudioPluginInstance& plugin);
+// of silence so both sides agree: with `hostValuesWin` after the host set values, else
+// after the plug-in restored a state. It does nothing for other formats. Call it while
+// the plug-in is not prepared (it prepares and releases it).
+void exchangeParameterValues(juce::AudioPluginInstance& plugin, bool hostValuesWin);
 
 // Applies assignments in order (delivering them to an LV2 plug-in); returns the
 // parameter and normalised value each one set.

@@ -7,7 +7,7 @@ namespace vantor::host
 {
 juce::MemoryBlock saveState(juce::AudioPluginInstance& plugin)
 {
-    exchangeParameterValues(plugin);
+    exchangeParameterValues(plugin, true);
     juce::MemoryBlock blob;
     plugin.getStateInformation(blob);
     return blob;
@@ -16,7 +16,7 @@ juce::MemoryBlock saveState(juce::AudioPluginInstance& plugin)
 void restoreState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
 {
     plugin.setStateInformation(blob.getData(), (int) blob.getSize());
-    exchangeParameterValues(plugin);
+    exchangeParameterValues(plugin, false);
 }
 
 void writeFileAtomically(const juce::File& file, const void* data, size_t size)

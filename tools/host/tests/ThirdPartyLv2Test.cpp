@@ -32,18 +32,21 @@ TEST(ThirdPartyLv2, GuitarixAmpAndCabinetRenderInSeries)
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_EQ(applied[0].first->getText(applied[0].first->getValue(), 20).getFloatValue(), 0.8f);
 
-    Chain chain;
-    chain.add(std::move(amp), {});
-    chain.add(loader().load(kCab.getFullPathName()), {});
     SignalSpec riff;
     riff.seconds = 2.0;
     const auto input = generateSignal(riff, 48000.0);
-    chain.prepare(48000.0, 512, input.getNumChannels());
-    EXPECT_EQ(chain.stage(0).inChannels, 2);
-    EXPECT_EQ(chain.stage(1).inChannels, 1) << "the stereo amp is folded into the mono cabinet";
+    const auto render = [&](std::unique_ptr<juce::AudioPluginInstance> first, juce::AudioBuffer<float>& out) {
+        Chain chain;
+        chain.add(std::move(first), {});
+        chain.add(loader().load(kCab.getFullPathName()), {});
+        chain.prepare(48000.0, 512, input.getNumChannels());
+        EXPECT_EQ(chain.stage(0).inChannels, 2);
+        EXPECT_EQ(chain.stage(1).inChannels, 1) << "the stereo amp is folded into the mono cabinet";
+        return timedProcess(chain, input, out);
+    };
 
-    juce::AudioBuffer<float> out;
-    const auto timing = timedProcess(chain, input, out);
+    juce::AudioBuffer<float> out, quieter;
+    const auto timing = render(std::move(amp), out);
     EXPECT_GT(timing.realtimeFactor(), 1.0);
     ASSERT_EQ(out.getNumChannels(), 1);
     ASSERT_EQ(out.getNumSamples(), input.getNumSamples());
@@ -54,5 +57,12 @@ TEST(ThirdPartyLv2, GuitarixAmpAndCabinetRenderInSeries)
     juce::AudioBuffer<float> dry(1, input.getNumSamples());
     dry.copyFrom(0, 0, input, 0, 0, input.getNumSamples());
     EXPECT_GT(vantor::test::maxAbsDiff(out, dry), 0.05f);
+
+    // A parameter set before the render is in force during it: 14 dB less master gain
+    // than the first render had.
+    auto softer = loader().load(uri);
+    applyAssignments(*softer, { { "Drive", "0.8", false }, { "MasterGain", "-20", false } });
+    render(std::move(softer), quieter);
+    EXPECT_LT(vantor::test::rms(quieter, 0, 24000), 0.4 * level);
 }
 } // namespace vantor::host::test
