@@ -158,9 +158,11 @@ TEST(HostedTazzolo, StoredRunningFocusReachesTheBreakOnTheMessageLoopAndChimes)
         session.state.setProperty(taz::pEnChime, chime, nullptr);
         writeStateFile(dir / "in.bin", session);
 
+        // Two ticks end the round: the clock ticks a second after the plug-in is created, and
+        // again a second later. Half a second more of the loop allows for a late timer.
         const auto r = host({ "render", kPlugin, "--state", (dir / "in.bin").getFullPathName(), "--save-state",
                               (dir / "after.bin").getFullPathName(), "--signal", "silence", "--seconds", "2",
-                              "--idle", "2", "--output", (dir / "out.wav").getFullPathName() });
+                              "--idle", "2.5", "--output", (dir / "out.wav").getFullPathName() });
         ASSERT_EQ(r.exitCode, 0) << r.output;
 
         const auto after = sessionIn(dir / "after.bin");

@@ -406,7 +406,8 @@ TEST(TazzoloAudio, PrepareTakesTheRateOrFallsBackTo44100)
 
 TEST(TazzoloAudio, BlockPathNeitherAllocatesNorLocks)
 {
-    ASSERT_TRUE(vantor::rt::guardAvailable());
+    if (! vantor::rt::guardAvailable())
+        GTEST_SKIP() << "allocation guard unavailable in this build (sanitizers own the allocator)";
     Rig r;
     FakePlayHead head;
     head.playing = true;
