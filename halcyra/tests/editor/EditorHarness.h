@@ -1,0 +1,197 @@
+#pragma once
+// Shared pieces of the chat window tests: a processor with its editor in a real window,
+// a bounded message pump, synthetic mouse events, and access to the editor's internals.
+#include "editor/HalcyraEditor.h"
+#include "plugin/HalcyraProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+#include <dlfcn.h>
+#include <memory>
+
+namespace juce
+{
+// One step of the framework's Linux event loop (what its dispatch loop repeats).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+struct HalcyraEditorAccess
+{
+    using E = HalcyraEditor;
+    static ChatLog& log(E& e) { return e.log; }
+    static juce::TextEditor& input(E& e) { return e.input; }
+    static juce::ComboBox& year(E& e) { return e.year; }
+    static juce::ComboBox& fade(E& e) { return e.fade; }
+    static juce::Slider& mix(E& e) { return e.mix; }
+    static juce::TextButton& send(E& e) { return e.send; }
+    static MoodSelector& moods(E& e) { return e.moods; }
+    static SnakeLauncher& launcher(E& e) { return e.launcher; }
+    static SnakeGame& snake(E& e) { return e.snake; }
+    static TypingIndicator& typingIndicator(E& e) { return e.typingIndicator; }
+    static Win95LAF& win95(E& e) { return e.win95; }
+    static juce::StringArray& lines(E& e) { return e.lines; }
+    static juce::String handle(E& e) { return e.handle; }
+    static bool typing(E& e) { return e.typing; }
+    static int scheme(E& e) { return e.scheme; }
+    static juce::Rectangle<float> menuRect(E& e, int i) { return e.menuRects[(size_t) i]; }
+    static juce::Rectangle<int> chatArea(E& e) { return e.chatArea; }
+
+    static void setRandom(E& e, E::RandomInt r) { e.randomInt = std::move(r); }
+    static void setScheduler(E& e, E::Scheduler s) { e.schedule = std::move(s); }
+
+    static void tick(E& e) { e.timerCallback(); }
+    static void send(E& e, const juce::String& text)
+    {
+        e.input.setText(text, false);
+        e.sendMessage();
+    }
+    static void renderConversation(E& e) { e.renderConversation(); }
+    static void fileMenu(E& e, int id) { e.fileMenuChosen(id); }
+    static void editMenu(E& e, int id) { e.editMenuChosen(id); }
+    static void insertMenu(E& e, int id) { e.insertMenuChosen(id); }
+    static void peopleMenu(E& e, int id) { e.peopleMenuChosen(id); }
+    static juce::PopupMenu fileMenuItems(E& e) { return e.buildFileMenu(); }
+    static juce::PopupMenu editMenuItems(E& e) { return e.buildEditMenu(); }
+    static juce::PopupMenu insertMenuItems(E& e) { return e.buildInsertMenu(); }
+    static juce::PopupMenu peopleMenuItems(E& e) { return e.buildPeopleMenu(); }
+    static void applyMood(E& e, int face) { e.applyMood(face); }
+    static void launchSnake(E& e) { e.launchSnake(); }
+};
+
+namespace halcyratest
+{
+// Without a window manager some X properties a window asks for do not exist. The
+// standalone shell tolerates that through its X error handler; Xlib's default one
+// ends the process, so the test binary installs a tolerant one too.
+inline void tolerateXErrors()
+{
+    static const bool installed = [] {
+        juce::Desktop::getInstance();
+        if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        {
+            using Handler = int (*)(void*, void*);
+            using SetHandler = Handler (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
+                set([](void*, void*) { return 0; });
+            dlclose(xlib);
+        }
+        return true;
+    }();
+    juce::ignoreUnused(installed);
+}
+
+inline void pumpMessages(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
+template <typename Condition>
+bool pumpUntil(Condition&& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        pumpMessages(2);
+    return done();
+}
+
+// Delayed bot lines held back until the test releases them.
+struct HeldTasks
+{
+    struct Task
+    {
+        int delayMs;
+        std::function<void()> run;
+    };
+    std::deque<Task> tasks;
+
+    HalcyraEditor::Scheduler scheduler()
+    {
+        return [this](int delayMs, std::function<void()> task) { tasks.push_back({ delayMs, std::move(task) }); };
+    }
+    void runNext()
+    {
+        auto t = std::move(tasks.front());
+        tasks.pop_front();
+        t.run();
+    }
+    void runAll()
+    {
+        while (! tasks.empty())
+            runNext();
+    }
+};
+
+// A scripted source of "random" integers, falling back to 0 when the script runs out.
+struct ScriptedRandom
+{
+    std::deque<int> values;
+    std::vector<int> ranges; // the n of every draw, in order
+
+    HalcyraEditor::RandomInt source()
+    {
+        return [this](int n) {
+            ranges.push_back(n);
+            if (values.empty())
+                return 0;
+            const int v = values.front();
+            values.pop_front();
+            return v;
+        };
+    }
+};
+
+// A processor (optionally with a stored state) and its editor in a window on the desktop.
+struct OpenEditor
+{
+    explicit OpenEditor(std::unique_ptr<HalcyraProcessor> existing = nullptr)
+        : processor(existing ? std::move(existing) : std::make_unique<HalcyraProcessor>())
+    {
+        tolerateXErrors();
+        editor.reset(static_cast<HalcyraEditor*>(processor->createEditor()));
+        window = std::make_unique<juce::DocumentWindow>("Halcyra", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar(true);
+        window->setContentNonOwned(editor.get(), true);
+        window->setTopLeftPosition(40, 40);
+        window->setVisible(true);
+        pumpMessages(20);
+    }
+
+    ~OpenEditor() { close(); }
+
+    void close()
+    {
+        if (window != nullptr)
+        {
+            window->clearContentComponent();
+            window.reset();
+        }
+        editor.reset();
+        pumpMessages(5);
+    }
+
+    HalcyraEditor& e() { return *editor; }
+    juce::String notes() const { return processor->apvts.state.getProperty("notes").toString(); }
+    float plain(const char* id) const { return processor->apvts.getRawParameterValue(id)->load(); }
+    void setPlain(const char* id, float value)
+    {
+        auto* p = processor->apvts.getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+
+    std::unique_ptr<HalcyraProcessor> processor;
+    std::unique_ptr<HalcyraEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+// A mouse event on a component at a local position, as the framework would deliver it.
+inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> pos)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &c, &c, now, pos, now, 1, false);
+}
+} // namespace halcyratest
