@@ -83,6 +83,9 @@ void TorvakEditor::addKnob(Knob& knob, const String& parameterID, const String& 
     knob.setTextBoxStyle(Slider::NoTextBox, false, 0, 0);
     knob.setLookAndFeel(&knobLook);
     knob.setPopupDisplayEnabled(true, true, this, 2000);
+    // The board repaints 30 times a second but a knob face changes only with its value:
+    // keep each face as a cached image (at the screen's pixel scale) between changes.
+    knob.setBufferedToImage(true);
     board.addAndMakeVisible(knob);
     attachments.push_back(
         std::make_unique<AudioProcessorValueTreeState::SliderAttachment>(processorRef.apvts, parameterID, knob));

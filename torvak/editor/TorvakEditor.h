@@ -77,6 +77,19 @@ private:
     Knob dirt, blend, mix, drive, sub, growl, output, comp, fuzz, octave, bite;
     juce::TextButton viewButton { "CONSOLE" }, compactButton { "-" }, presetsButton { "PRESETS" };
     juce::Image background, overlay;
+    // Caches of what every frame draws the same way: the textures and the title glow at the
+    // screen's pixel scale, and the strokes of the neon title and of the cables.
+    juce::Image displayBackground, displayOverlay, glow;
+    juce::Point<float> glowKey, cableKey;
+    struct NeonStrokes
+    {
+        juce::String text;
+        float fontHeight = 0;
+        bool bold = false, visible = false;
+        juce::Point<float> centre;
+        std::array<juce::Path, 5> layers;
+    } neonStrokes;
+    std::array<juce::Path, 4> cableStrokes;
     Board board { *this };
     float scale = 1.0f;
     int baseWidth = 420, baseHeight = 426;
@@ -93,6 +106,8 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> attachments;
 
     std::array<Knob*, 11> allKnobs() { return { &dirt, &blend, &mix, &drive, &sub, &growl, &output, &comp, &fuzz, &octave, &bite }; }
+    void drawTexture(juce::Graphics& g, const juce::Image& texture, juce::Image& display, bool opaque);
+    void drawTitleGlow(juce::Graphics& g, float u, float v, float strength);
     void paintPlate(juce::Graphics& g, float d);
     void paintRack(juce::Graphics& g, float c, float d);
     void paintJackLamp(juce::Graphics& g, float x, float y, float offset);

@@ -146,6 +146,67 @@ void TorvakEditor::buildTextures()
         return;
     background = renderBackground(W, H, floorImage());
     overlay = renderOverlay(W, H);
+    displayBackground = {};
+    displayOverlay = {};
+    glow = {};
+}
+
+// Resampling a whole texture through the board's scale on every frame would cost more
+// than all the rest of the painting, so the pixels are made once per screen scale and then
+// copied 1:1; they look exactly as the base texture drawn scaled. An opaque texture is
+// kept without alpha, which the renderer copies instead of blending.
+void TorvakEditor::drawTexture(Graphics& g, const Image& texture, Image& display, bool opaque)
+{
+    const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const bool unscaled = std::abs(k - 1.0f) < 0.001f;
+    const int w = unscaled ? texture.getWidth() : roundToInt((float) texture.getWidth() * k);
+    const int h = unscaled ? texture.getHeight() : roundToInt((float) texture.getHeight() * k);
+    if ((unscaled && ! opaque) || w < 1 || h < 1)
+    {
+        g.drawImageAt(texture, 0, 0);
+        return;
+    }
+
+    const auto format = opaque ? Image::RGB : Image::ARGB;
+    if (display.getWidth() != w || display.getHeight() != h || display.getFormat() != format)
+    {
+        display = Image(format, w, h, true);
+        Graphics dg(display);
+        dg.drawImageTransformed(texture, AffineTransform::scale((float) w / (float) texture.getWidth(),
+                                                                (float) h / (float) texture.getHeight()));
+    }
+
+    Graphics::ScopedSaveState keep(g);
+    g.setImageResamplingQuality(Graphics::lowResamplingQuality); // a 1:1 copy, snapped to whole pixels
+    g.drawImageTransformed(display, AffineTransform::scale((float) texture.getWidth() / (float) w,
+                                                           (float) texture.getHeight() / (float) h));
+}
+
+// The title glow: a radial gradient from the neon colour to nothing. Its shape is fixed
+// for a layout and only its strength moves, so the gradient at full strength is kept as an
+// image at the screen's scale and drawn at the frame's opacity.
+void TorvakEditor::drawTitleGlow(Graphics& g, float u, float v, float strength)
+{
+    const float W = (float) baseWidth, d = (float) (view == 0 ? (compact ? 52 : 232) : (compact ? 52 : 92));
+    const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = roundToInt(W * k), h = roundToInt(d * k);
+    if (w < 1 || h < 1)
+        return;
+
+    if (glow.getWidth() != w || glow.getHeight() != h || glowKey != Point<float>(u, v))
+    {
+        glow = Image(Image::ARGB, w, h, true);
+        glowKey = { u, v };
+        Graphics gg(glow);
+        gg.addTransform(AffineTransform::scale((float) w / W, (float) h / d));
+        gg.setGradientFill(ColourGradient(kNeon, W / 2, u - 44, Colours::transparentBlack, 0, v - 44, true));
+        gg.fillRect(Rectangle<float>(0, 0, W, d));
+    }
+
+    Graphics::ScopedSaveState keep(g);
+    g.setImageResamplingQuality(Graphics::lowResamplingQuality);
+    g.setOpacity(strength);
+    g.drawImageTransformed(glow, AffineTransform::scale(W / (float) w, d / (float) h).translated(0.0f, 44.0f));
 }
 
 //==============================================================================
@@ -159,7 +220,7 @@ void TorvakEditor::paintBoard(Graphics& g)
     const float c = W / 2.0f;
 
     if (background.isValid())
-        g.drawImageAt(background, 0, 0);
+        drawTexture(g, background, displayBackground, true);
     else
         g.fillAll(Colour(0xff120c0c));
 
@@ -182,8 +243,7 @@ void TorvakEditor::paintBoard(Graphics& g)
         v = view == 0 ? 276.0f : 136.0f;
         t = 0.3f + 0.18f * breath;
     }
-    g.setGradientFill(ColourGradient(kNeon.withAlpha(t * flicker), W / 2, u, Colours::transparentBlack, 0, v, true));
-    g.fillRect(Rectangle<float>(0, 44, W, d));
+    drawTitleGlow(g, u, v, t * flicker); // fills (0, 44, W, d)
 
     if (compact)
     {
@@ -258,32 +318,40 @@ void TorvakEditor::paintRack(Graphics& g, float c, float d)
     paintRackPanel(g, W - 134, y0 + 88, 112, 232); // guitar rig
     paintRackPanel(g, c - 52, y0 + 132, 104, 220); // centre: blend, mix, output
 
-    Path cables;
-    cables.startNewSubPath(c - 40, y0 + 98);
-    cables.cubicTo(c - 80, y0 + 122, 78, y0 + 54, 78, y0 + 88);
-    cables.startNewSubPath(c + 40, y0 + 98);
-    cables.cubicTo(c + 80, y0 + 122, W - 78, y0 + 54, W - 78, y0 + 88);
-    cables.startNewSubPath(134, y0 + 160);
-    cables.cubicTo(174, y0 + 160, c - 92, y0 + 160, c - 52, y0 + 160);
-    cables.startNewSubPath(W - 134, y0 + 160);
-    cables.cubicTo(W - 174, y0 + 160, c + 92, y0 + 160, c + 52, y0 + 160);
-    cables.startNewSubPath(c - 52, y0 + 160);
-    cables.lineTo(c - 26, y0 + 160);
-    cables.startNewSubPath(c + 52, y0 + 160);
-    cables.lineTo(c + 26, y0 + 160);
-    cables.startNewSubPath(c, y0 + 352);
-    cables.lineTo(c, y0 + 376);
-
-    Path trunk;
-    trunk.startNewSubPath(c, y0 + 160);
-    trunk.lineTo(c, y0 + 352);
-
-    for (auto* path : { &cables, &trunk })
+    // The cable strokes depend only on the layout: made once, filled every frame.
+    if (cableKey != Point<float>(W, y0))
     {
-        g.setColour(kNeon.withAlpha(0.2f * flicker));
-        g.strokePath(*path, roundStroke(9.0f));
-        g.setColour(kNeon.withAlpha((0.55f + 0.25f * breath) * flicker));
-        g.strokePath(*path, roundStroke(3.6f));
+        cableKey = { W, y0 };
+        Path cables;
+        cables.startNewSubPath(c - 40, y0 + 98);
+        cables.cubicTo(c - 80, y0 + 122, 78, y0 + 54, 78, y0 + 88);
+        cables.startNewSubPath(c + 40, y0 + 98);
+        cables.cubicTo(c + 80, y0 + 122, W - 78, y0 + 54, W - 78, y0 + 88);
+        cables.startNewSubPath(134, y0 + 160);
+        cables.cubicTo(174, y0 + 160, c - 92, y0 + 160, c - 52, y0 + 160);
+        cables.startNewSubPath(W - 134, y0 + 160);
+        cables.cubicTo(W - 174, y0 + 160, c + 92, y0 + 160, c + 52, y0 + 160);
+        cables.startNewSubPath(c - 52, y0 + 160);
+        cables.lineTo(c - 26, y0 + 160);
+        cables.startNewSubPath(c + 52, y0 + 160);
+        cables.lineTo(c + 26, y0 + 160);
+        cables.startNewSubPath(c, y0 + 352);
+        cables.lineTo(c, y0 + 376);
+
+        Path trunk;
+        trunk.startNewSubPath(c, y0 + 160);
+        trunk.lineTo(c, y0 + 352);
+
+        // Glow then tube for the cables, then the same for the trunk over them.
+        roundStroke(9.0f).createStrokedPath(cableStrokes[0], cables);
+        roundStroke(3.6f).createStrokedPath(cableStrokes[1], cables);
+        roundStroke(9.0f).createStrokedPath(cableStrokes[2], trunk);
+        roundStroke(3.6f).createStrokedPath(cableStrokes[3], trunk);
+    }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        g.setColour(i % 2 == 0 ? kNeon.withAlpha(0.2f * flicker) : kNeon.withAlpha((0.55f + 0.25f * breath) * flicker));
+        g.fillPath(cableStrokes[i]);
     }
 
     Path arrow;
@@ -355,7 +423,7 @@ void TorvakEditor::paintKnobCaptions(Graphics& g)
 void TorvakEditor::paintBoardOver(Graphics& g)
 {
     if (overlay.isValid())
-        g.drawImageAt(overlay, 0, 0);
+        drawTexture(g, overlay, displayOverlay, false);
     g.setColour(Colours::black.withAlpha(0.28f));
     g.drawRect(board.getLocalBounds(), 3);
 }
@@ -364,26 +432,45 @@ void TorvakEditor::paintBoardOver(Graphics& g)
 void TorvakEditor::drawNeon(Graphics& g, const String& text, Rectangle<float> area, float fontHeight, Colour colour,
                             float intensity, bool bold)
 {
-    GlyphArrangement glyphs;
-    glyphs.addLineOfText(Font(Font::getDefaultSansSerifFontName(), bold ? "Bold" : "Regular", fontHeight), text, 0, 0);
-    Path outline;
-    glyphs.createPath(outline);
-
-    const auto bounds = outline.getBounds();
-    if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0)
-        return;
-    outline.applyTransform(AffineTransform::translation(area.getCentre() - bounds.getCentre()));
-
-    // Only the outlines glow: three soft passes, the tube, then its white-hot core.
-    for (int n = 3; n >= 1; --n)
+    // Outlining the glyphs and stroking them five times is the same every frame: keep the
+    // strokes and only fill them with this frame's brightness.
+    auto& n = neonStrokes;
+    if (n.text != text || n.fontHeight != fontHeight || n.bold != bold || n.centre != area.getCentre())
     {
-        g.setColour(colour.withAlpha((float) n * 0.11f * intensity / 3.0f));
-        g.strokePath(outline, roundStroke((float) (n * n) * 1.7f + 2.0f));
+        n = {};
+        n.text = text;
+        n.fontHeight = fontHeight;
+        n.bold = bold;
+        n.centre = area.getCentre();
+
+        GlyphArrangement glyphs;
+        glyphs.addLineOfText(Font(Font::getDefaultSansSerifFontName(), bold ? "Bold" : "Regular", fontHeight), text, 0, 0);
+        Path outline;
+        glyphs.createPath(outline);
+        const auto bounds = outline.getBounds();
+        n.visible = bounds.getWidth() > 0 && bounds.getHeight() > 0;
+        if (n.visible)
+        {
+            outline.applyTransform(AffineTransform::translation(n.centre - bounds.getCentre()));
+            // Glow passes for n = 3, 2, 1 (widths 17.3, 8.8, 3.7), the tube, the core.
+            const float widths[] { 9 * 1.7f + 2, 4 * 1.7f + 2, 1 * 1.7f + 2, 3.0f, 1.1f };
+            for (int i = 0; i < 5; ++i)
+                roundStroke(widths[i]).createStrokedPath(n.layers[(size_t) i], outline);
+        }
+    }
+    if (! n.visible)
+        return;
+
+    // Only the outlines glow; the letters are never filled.
+    for (int pass = 3; pass >= 1; --pass)
+    {
+        g.setColour(colour.withAlpha((float) pass * 0.11f * intensity / 3.0f));
+        g.fillPath(n.layers[(size_t) (3 - pass)]);
     }
     g.setColour(colour.withAlpha(0.92f * intensity));
-    g.strokePath(outline, roundStroke(3.0f));
+    g.fillPath(n.layers[3]);
     g.setColour(kNeonHot.withAlpha(0.95f * intensity));
-    g.strokePath(outline, roundStroke(1.1f));
+    g.fillPath(n.layers[4]);
 }
 
 void TorvakEditor::drawScrew(Graphics& g, float x, float y)

@@ -102,6 +102,8 @@ struct OpenEditor
         if (onDesktop)
         {
             tolerateXErrors();
+            // Park the real pointer off the window, so no knob shows its hover pop-up.
+            juce::Desktop::setMousePosition({ 1590, 1190 });
             window = std::make_unique<juce::DocumentWindow>("Torvak", juce::Colours::black, 0);
             window->setUsingNativeTitleBar(true);
             window->setContentNonOwned(editor.get(), true);
