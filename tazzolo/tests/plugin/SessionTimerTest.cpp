@@ -1,7 +1,7 @@
 // The one-second session clock, the focus/break timer and the counters.
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
+#include "vantor_test/MessagePump.h"
 #include "plugin/TazzoloProcessor.h"
 
 #include <cmath>
@@ -356,7 +356,7 @@ TEST(TazzoloTimer, TheClockRunsOnItsOwnOnTheMessageThread)
 {
     TazzoloProcessor p; // no editor anywhere
     p.startPause();
-    taztest::pumpMessages(2400);
+    vantor::test::pumpMessages(2400);
     EXPECT_EQ((int) p.state[taz::pLeft], 1498);
     EXPECT_NEAR((double) p.state[taz::pWorked], 2.0, 0.3);
 }
