@@ -89,6 +89,13 @@ function(vantor_add_product target)
     target_link_libraries(${target} PRIVATE ${target}_Resources)
   endif()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(TARGET ${target}_LV2 AND TARGET vantor-lv2fix)
+    # Runs after JUCE's manifest generator: list parameters get plain scale-point values.
+    add_dependencies(${target}_LV2 vantor-lv2fix)
+    add_custom_command(TARGET ${target}_LV2 POST_BUILD
+      COMMAND vantor-lv2fix "$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl"
+      VERBATIM)
+  endif()
 endfunction()
 
 # vantor_link_product(<exe> <ProductTarget>)
