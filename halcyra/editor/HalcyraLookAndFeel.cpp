@@ -16,6 +16,8 @@ const juce::Colour kMeterAmber { 0xffe0b93a };
 const juce::Colour kMeterRed { 0xffd8452f };
 
 constexpr int kMeterSegments = 20;
+// Left inset of an item's text plus the room kept right of it.
+constexpr int kItemTextInsets = 54;
 
 // A one-pixel line along an edge, as a fill of the pixel row or column it covers.
 void hLine(juce::Graphics& g, float x0, float x1, float centreY)
@@ -119,7 +121,7 @@ void Win95LAF::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& 
 
     g.setColour(textColour);
     g.setFont(win95Font(13.0f, false));
-    g.drawText(text, juce::Rectangle<int>(x + 20, y, juce::jmax(w - 54, 0), h), juce::Justification::centredLeft,
+    g.drawText(text, juce::Rectangle<int>(x + 20, y, juce::jmax(w - kItemTextInsets, 0), h), juce::Justification::centredLeft,
                true);
 
     if (isTicked)
@@ -136,6 +138,14 @@ void Win95LAF::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& 
 }
 
 juce::Font Win95LAF::getPopupMenuFont() { return win95Font(13.0f, false); }
+
+void Win95LAF::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                         int& idealWidth, int& idealHeight)
+{
+    LookAndFeel_V4::getIdealPopupMenuItemSize(text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    if (! isSeparator)
+        idealWidth = (int) std::ceil(win95Font(13.0f, false).getStringWidthFloat(text)) + kItemTextInsets + 4;
+}
 
 void Win95LAF::drawComboBox(juce::Graphics& g, int width, int height, bool, int buttonX, int buttonY, int buttonW,
                             int buttonH, juce::ComboBox& box)

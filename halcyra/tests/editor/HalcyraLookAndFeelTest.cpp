@@ -187,6 +187,19 @@ TEST(Win95LAF, PopupItemColoursTicksArrowsAndNarrowItems)
     }
 }
 
+TEST(Win95LAF, IdealItemWidthFitsTheWholeText)
+{
+    Win95LAF laf;
+    for (const char* text : { "Surprise me (randomize)", "2008", "Drowned", "xXVantorxAudioXx  -  Online" })
+        for (int standardHeight : { 0, 22 })
+        {
+            int w = 0, h = 0;
+            laf.getIdealPopupMenuItemSize(text, false, standardHeight, w, h);
+            EXPECT_GE(w - 54, win95Font(13.0f, false).getStringWidthFloat(text)) << text;
+            EXPECT_GT(h, 0);
+        }
+}
+
 TEST(Win95LAF, SeparatorIsAGreyAndAWhiteLine)
 {
     Win95LAF laf;
