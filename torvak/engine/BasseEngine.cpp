@@ -228,19 +228,47 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
 
     // The tempo pump runs pumpDiv cycles per beat and is re-locked to the host's beat grid
     // at every block while the transport plays.
-    const auto pumpInc = (float) (bpm / 60.0 / sampleRate * pumpDiv);
+    pumpInc = (float) (bpm / 60.0 / sampleRate * pumpDiv);
     if (! scExternal && playing && ppq >= 0.0)
         pumpPhase = (float) std::fmod(pumpDiv * ppq, 1.0);
 
-    const bool stereo = n >= 2;
-    const int channels = stereo ? 2 : 1;
-    float* const io[2] = { buffer.getWritePointer(0), stereo ? buffer.getWritePointer(1) : nullptr };
-
+    // The chain is a cascade of stages whose only feedback is each stage's own state, so it
+    // runs stage by stage over short chunks: every stage then keeps only its own recurrence
+    // on the critical path, which a per-sample walk through the whole chain cannot.
+    float* const io[2] = { buffer.getWritePointer(0), n >= 2 ? buffer.getWritePointer(1) : nullptr };
     const bool keyed = scExternal && sideChain != nullptr;
-    const int keyLength = keyed ? sideChain->getNumSamples() : 0;
-    const int keyChannels = keyed ? sideChain->getNumChannels() : 0;
-    const float* const* key = keyed ? sideChain->getArrayOfReadPointers() : nullptr;
+    for (int at = 0; at < numSamples; at += kChunk)
+    {
+        const int len = std::min(kChunk, numSamples - at);
+        // The key's level at each sample: its largest magnitude over all its channels.
+        const int keyLen = keyed ? juce::jlimit(0, len, sideChain->getNumSamples() - at) : 0;
+        for (int j = 0; j < keyLen; ++j)
+        {
+            float level = 0.0f;
+            for (int ch = 0; ch < sideChain->getNumChannels(); ++ch)
+                level = std::max(level, std::abs(sideChain->getReadPointer(ch)[at + j]));
+            chunk.keyLevel[j] = level;
+        }
+        if (n >= 2)
+            runChunk<2>(io[0] + at, io[1] + at, len, keyed, keyLen);
+        else
+            runChunk<1>(io[0] + at, nullptr, len, keyed, keyLen);
+    }
 
+    // Block-end flush of denormal residue in the tone filters.
+    for (size_t k = 0; k < 2; ++k)
+    {
+        cabLp[k].snapToZero();
+        bodyPeak[k].snapToZero();
+        presPeak[k].snapToZero();
+    }
+}
+
+template <int C>
+void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept
+{
+    auto& c = chunk;
+    float* const io[2] = { out0, out1 };
     const auto fs = (float) sampleRate;
     const float maxCutoff = 0.45f * fs;
     const float twoPi = juce::MathConstants<float>::twoPi;
@@ -248,24 +276,26 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
     const int chorusLen = (int) chorusBuf[0].size();
     const bool chorusRuns = chorusOn && chorusLen > 0;
     const bool subRuns = subLevel > 0.001f, gtrOctRuns = gtrOctAmt > 0.001f, growlRuns = growlAmt > 0.001f;
-    const bool sharedLow = monoLow && stereo;
-    const int cabTaps = (int) cabIrTaps.size();
+    const bool sharedLow = monoLow && C == 2;
 
-    for (int j = 0; j < numSamples; ++j)
+    for (int k = 0; k < C; ++k)
+        std::copy(io[k], io[k] + len, c.x[k]);
+
+    // Shared steps, once per sample for both channels.
+    for (int j = 0; j < len; ++j)
     {
-        // Shared steps: once per sample for both channels.
         const float e = fuzzDriveSmooth.getNextValue();
         const float thresh = compThreshSmooth.getNextValue();
         const float ratio = compRatioSmooth.getNextValue();
-        const float gtrLevel = gtrLevelSmooth.getNextValue();
+        c.gtrLevel[j] = gtrLevelSmooth.getNextValue();
         float depth = pumpDepthSmooth.getNextValue();
-        const float outGain = outGainSmooth.getNextValue();
-        const float mix = mixSmooth.getNextValue();
+        c.outGain[j] = outGainSmooth.getNextValue();
+        c.mix[j] = mixSmooth.getNextValue();
         const float blend = blendSmooth.getNextValue();
 
-        const float x0 = io[0][j];
-        const float x1 = stereo ? io[1][j] : x0;
-        const float peak = stereo ? std::max(std::abs(x0), std::abs(x1)) : std::abs(x0);
+        const float x0 = c.x[0][j];
+        const float x1 = C == 2 ? c.x[1][j] : x0;
+        const float peak = C == 2 ? std::max(std::abs(x0), std::abs(x1)) : std::abs(x0);
 
         compEnv += (peak - compEnv) * (peak > compEnv ? compAttack : compRelease);
         const float envLevel = compEnv + 1.0e-6f;
@@ -278,15 +308,14 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
             compTarget = gdb > -100.0f ? std::pow(10.0f, gdb / 20.0f) : 0.0f;
         }
         compGain += (compTarget - compGain) * 0.2f;
+        c.compGain[j] = compGain;
 
         float pumpGain = 1.0f;
         if (depth > 0.001f)
         {
-            if (keyed && j < keyLength)
+            if (keyed && j < keyLen)
             {
-                float level = 0.0f;
-                for (int c = 0; c < keyChannels; ++c)
-                    level = std::max(level, std::abs(key[c][j]));
+                const float level = c.keyLevel[j];
                 scEnv += (level - scEnv) * (level > scEnv ? scAttack : scRelease);
                 if (4.0f * scEnv < 1.0f)
                     depth *= 4.0f * scEnv;
@@ -300,12 +329,12 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
             }
             pumpGain = 1.0f - depth;
         }
+        c.pumpGain[j] = pumpGain;
 
-        float monoLowValue = 0.0f;
         if (sharedLow)
         {
             crossLow[0] += ((x0 + x1) * 0.5f - crossLow[0]) * crossCoef;
-            monoLowValue = crossLow[0];
+            c.monoLow[j] = crossLow[0];
         }
 
         const float cutoff = cutoffSmooth.getNextValue();
@@ -316,9 +345,9 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
             // The envelope sweeps the cutoff up to four octaves either way, fully from a
             // level of 1/3 up.
             filtEnv += (peak - filtEnv) * (peak > filtEnv ? filtAttack : filtRelease);
-            const float fc = cutoff * std::pow(2.0f, 4.0f * envAmt * std::min(3.0f * filtEnv, 1.0f));
+            const float fc = cutoff * std::exp2(4.0f * envAmt * std::min(3.0f * filtEnv, 1.0f));
             filtCutoff = std::min(std::max(fc, 30.0f), maxCutoff);
-            svf = basse::svfDesign(filtCutoff, fs, reso);
+            c.svf[j] = basse::svfDesign(filtCutoff, fs, reso);
         }
 
         const float octSubLevel = octSubSmooth.getNextValue();
@@ -337,9 +366,10 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
             octUpDc += (2.0f * a - octUpDc) * 0.0012f;
             octSig = (2.0f * a - octUpDc) * octUpLevel + octSubLevel * down;
         }
+        c.octSig[j] = octSig;
 
-        const float gritDrive = gritDriveSmooth.getNextValue();
-        const float gritMix = gritMixSmooth.getNextValue();
+        c.gritDrive[j] = gritDriveSmooth.getNextValue();
+        c.gritMix[j] = gritMixSmooth.getNextValue();
         chorusPhase += chorusStep;
         if (chorusPhase >= 1.0f)
             chorusPhase -= 1.0f;
@@ -347,9 +377,15 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
         if (phaserPhase >= 1.0f)
             phaserPhase -= 1.0f;
         const float chorusDepth = chorusDepthSmooth.getNextValue();
-        const float chorusMix = chorusMixSmooth.getNextValue();
+        c.chorusMix[j] = chorusMixSmooth.getNextValue();
         const float phaserDepth = phaserDepthSmooth.getNextValue();
-        const float phaserMix = phaserMixSmooth.getNextValue();
+        c.phaserMix[j] = phaserMixSmooth.getNextValue();
+        if (chorusRuns)
+            for (int k = 0; k < C; ++k)
+                c.chorusDelay[k][j] =
+                    basse::chorusDelay(std::sin(twoPi * (chorusPhase + 0.5f * (float) k)), chorusDepth, fs);
+        if (phaserOn)
+            c.phaserCoef[j] = basse::phaserCoef(std::sin(twoPi * phaserPhase), phaserDepth);
 
         const float mid = (x0 + x1) * 0.5f;
         const float am = std::abs(mid);
@@ -364,6 +400,7 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
             subPrev = tracked;
             subSig = subSmoothLp.processSample(basse::tanh(subEnv * subSign * 2.2f)) * subLevel;
         }
+        c.subSig[j] = subSig;
 
         float gOct = 0.0f;
         if (gtrOctRuns)
@@ -373,127 +410,141 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
             const float kg = e > 8.0f ? 5.4f : 0.35f * e + 2.6f;
             gOct = gtrOctLp.processSample(gtrOctHp.processSample(basse::tanh((a2 - gtrOctEnv) * kg))) * gtrOctAmt;
         }
+        c.gOct[j] = gOct;
 
-        const float bassW = 1.0f - 0.4f * blend;
-        const float gtrW = 1.5f * blend;
-        const float wetTrim = 0.17f - 0.07f * blend;
+        c.bassW[j] = 1.0f - 0.4f * blend;
+        c.gtrW[j] = 1.5f * blend;
+        c.wetTrim[j] = 0.17f - 0.07f * blend;
 
         // Fuzz drive: below 1 it acts as 1; the second stage fades in from 3 to 15.
         const float dr = std::max(e, 1.0f);
-        const float w2 = juce::jlimit(0.0f, 1.0f, (dr - 3.0f) / 12.0f);
+        c.drive[j] = dr;
+        c.stage2[j] = juce::jlimit(0.0f, 1.0f, (dr - 3.0f) / 12.0f);
         if (dr != normDrive)
         {
             normDrive = dr;
             normValue = std::pow(std::max(1.0f, basse::fuzzShape(0.3f * dr) / 0.3f), 0.28f);
         }
-        const float phaserCoef = phaserOn ? basse::phaserCoef(std::sin(twoPi * phaserPhase), phaserDepth) : 0.0f;
+        c.norm[j] = normValue;
+    }
 
-        // Channel steps up to the guitar rig, for both channels, so the cabinet can
-        // convolve both in one pass over its taps.
-        float bass[2] {}, gtr[2] {};
-        for (int k = 0; k < channels; ++k)
+    // Subsonic cut, compression, octave generator and crossover.
+    for (int j = 0; j < len; ++j)
+        for (int k = 0; k < C; ++k)
         {
-            const float x = k == 0 ? x0 : x1;
+            const float x = c.x[k][j];
             dcState[(size_t) k] += (x - dcState[(size_t) k]) * dcCoef;
-            float y = compGain * (x - dcState[(size_t) k]);
+            float y = c.compGain[j] * (x - dcState[(size_t) k]);
             if (octOn)
-                y += octSig;
-
+                y += c.octSig[j];
             float low;
             if (sharedLow)
-                low = monoLowValue;
+                low = c.monoLow[j];
             else
             {
                 crossLow[(size_t) k] += (y - crossLow[(size_t) k]) * crossCoef;
                 low = crossLow[(size_t) k];
             }
-            const float high = y - low;
-
-            const float s1 = basse::fuzzShape(high * dr);
-            float fz = s1;
-            if (w2 > 0.0f)
-                fz = (1.0f - w2) * s1 + w2 * basse::fuzzShape(1.8f * s1);
-            const float fuzz = fz / normValue;
-
-            const float a1 = driveLp[(size_t) k].processSample(high);
-            float drv = 1.7f * basse::tanh(a1 * bassDriveGain);
-            if (growlRuns)
-            {
-                const float bp = growlBp[(size_t) k].processSample(a1);
-                drv += growlAmt * 1.5f * basse::tanh((11.0f * growlAmt + 2.0f) * bp);
-            }
-            bass[k] = 3.0f * low + drv + 2.0f * subSig;
-            gtr[k] = (fuzz + gOct) * gtrLevel;
+            c.low[k][j] = low;
+            c.high[k][j] = y - low;
         }
 
-        if (cabIrOn)
+    // Guitar rig: two-stage fuzz (the second stage weighs 0 below a drive of 3, which
+    // leaves the first stage's value exactly) plus the octave texture.
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < len; ++j)
         {
-            if (cabTaps > 0 && channels == 2 && cabPos[0] == cabPos[1])
-            {
-                int& pos = cabPos[0];
-                float* h0 = cabHist[0].data();
-                float* h1 = cabHist[1].data();
-                h0[pos] = h0[pos + cabTaps] = gtr[0];
-                h1[pos] = h1[pos + cabTaps] = gtr[1];
-                dot->dot2(cabIrRev.data(), h0 + pos + 1, h1 + pos + 1, cabPadded, gtr[0], gtr[1]);
-                if (++pos == cabTaps)
-                    pos = 0;
-                cabPos[1] = pos;
-            }
-            else
-            {
-                for (int k = 0; k < channels; ++k)
-                    gtr[k] = cabConv(k, gtr[k]);
-            }
-            gtr[0] *= 1.95f;
-            gtr[1] *= 1.95f;
+            const float s1 = basse::fuzzShape(c.high[k][j] * c.drive[j]);
+            const float w2 = c.stage2[j];
+            const float fz = (1.0f - w2) * s1 + w2 * basse::fuzzShape(1.8f * s1);
+            c.gtr[k][j] = (fz / c.norm[j] + c.gOct[j]) * c.gtrLevel[j];
         }
 
-        for (int k = 0; k < channels; ++k)
+    // Bass rig: clean low band, driven high band with its growl, sub octave. The filters
+    // run first; the shaping after them has no state and runs a vector at a time.
+    for (int j = 0; j < len; ++j)
+        for (int k = 0; k < C; ++k)
+        {
+            const float a1 = driveLp[(size_t) k].processSample(c.high[k][j]);
+            c.s[k][j] = a1;
+            if (growlRuns)
+                c.band[k][j] = growlBp[(size_t) k].processSample(a1);
+        }
+    const float growlGain = 11.0f * growlAmt + 2.0f;
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < len; ++j)
+        {
+            float drv = 1.7f * basse::tanh(c.s[k][j] * bassDriveGain);
+            if (growlRuns)
+                drv += growlAmt * 1.5f * basse::tanh(growlGain * c.band[k][j]);
+            c.bass[k][j] = 3.0f * c.low[k][j] + drv + 2.0f * c.subSig[j];
+        }
+
+    if (cabIrOn)
+        for (int k = 0; k < C; ++k)
+        {
+            cabBlock(k, c.gtr[k], len);
+            for (int j = 0; j < len; ++j)
+                c.gtr[k][j] *= 1.95f;
+        }
+
+    // Blend and tone: body, presence, cabinet low-pass.
+    for (int j = 0; j < len; ++j)
+        for (int k = 0; k < C; ++k)
         {
             const auto kk = (size_t) k;
-            const float x = k == 0 ? x0 : x1;
-            float s = bass[k] * bassW + gtr[k] * gtrW;
-            s = cabLp[kk].processSample(presPeak[kk].processSample(bodyPeak[kk].processSample(s)));
+            const float s = c.bass[k][j] * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
+            c.s[k][j] = cabLp[kk].processSample(presPeak[kk].processSample(bodyPeak[kk].processSample(s)));
+        }
 
-            if (gritOn)
+    if (gritOn)
+        for (int k = 0; k < C; ++k)
+            for (int j = 0; j < len; ++j)
             {
-                const float dd = s * (9.0f * gritDrive + 1.0f);
+                const float s = c.s[k][j];
+                const float gD = c.gritDrive[j], gM = c.gritMix[j];
+                const float dd = s * (9.0f * gD + 1.0f);
                 const float soft = basse::tanh(0.12f * dd * dd + dd);
                 const float hard = juce::jlimit(-1.0f, 1.0f, 0.8f * dd) * gritChar;
-                const float shaped = ((1.0f - gritChar) * soft + hard) / (2.2f * gritDrive + 1.0f);
-                s = shaped * gritMix + (1.0f - gritMix) * s;
+                const float shaped = ((1.0f - gritChar) * soft + hard) / (2.2f * gD + 1.0f);
+                c.s[k][j] = shaped * gM + (1.0f - gM) * s;
             }
 
-            if (filterOn)
-                s = basse::svfStep(svfIc1[kk], svfIc2[kk], s, svf, filterMode);
-            if (chorusRuns)
-            {
-                const float lfo = std::sin(twoPi * (chorusPhase + 0.5f * (float) k));
-                s = basse::chorusStep(chorusBuf[kk].data(), chorusLen, chorusPos[kk], s,
-                                      basse::chorusDelay(lfo, chorusDepth, fs), chorusMix);
-            }
-            if (phaserOn)
-                s = basse::phaserStep(phaserState[kk], s, phaserCoef, phaserMix);
+    if (filterOn)
+        for (int j = 0; j < len; ++j)
+            for (int k = 0; k < C; ++k)
+                c.s[k][j] = basse::svfStep(svfIc1[(size_t) k], svfIc2[(size_t) k], c.s[k][j], c.svf[j], filterMode);
 
-            // Transient emphasis: up to +45 % while the fast follower leads the slow one.
+    if (chorusRuns)
+        for (int j = 0; j < len; ++j)
+            for (int k = 0; k < C; ++k)
+                c.s[k][j] = basse::chorusStep(chorusBuf[(size_t) k].data(), chorusLen, chorusPos[(size_t) k], c.s[k][j],
+                                              c.chorusDelay[k][j], c.chorusMix[j]);
+
+    if (phaserOn)
+        for (int j = 0; j < len; ++j)
+            for (int k = 0; k < C; ++k)
+                c.s[k][j] = basse::phaserStep(phaserState[(size_t) k], c.s[k][j], c.phaserCoef[j], c.phaserMix[j]);
+
+    // Transient emphasis (up to +45 % while the fast follower leads the slow one), final
+    // low-pass, pump and level trim, soft clip, dry/wet mix and output gain.
+    for (int j = 0; j < len; ++j)
+        for (int k = 0; k < C; ++k)
+        {
+            const auto kk = (size_t) k;
+            float s = c.s[k][j];
             const float a = std::abs(s);
             transFast[kk] += (a - transFast[kk]) * 0.12f;
             transSlow[kk] += (a - transSlow[kk]) * 0.008f;
             const float lead = transFast[kk] - transSlow[kk];
             if (lead > 0.0f)
                 s *= 1.0f + 0.45f * std::min(7.0f * lead, 1.0f);
-
-            const float z = basse::softClip(outLp[kk].processSample(s) * pumpGain * wetTrim);
-            io[k][j] = ((1.0f - mix) * x + mix * z) * outGain;
+            c.s[k][j] = outLp[kk].processSample(s);
         }
-    }
-
-    // Block-end flush of denormal residue in the tone filters.
-    for (size_t k = 0; k < 2; ++k)
-    {
-        cabLp[k].snapToZero();
-        bodyPeak[k].snapToZero();
-        presPeak[k].snapToZero();
-    }
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < len; ++j)
+        {
+            const float z = basse::softClip(c.s[k][j] * c.pumpGain[j] * c.wetTrim[j]);
+            io[k][j] = ((1.0f - c.mix[j]) * c.x[k][j] + c.mix[j] * z) * c.outGain[j];
+        }
 }

@@ -54,6 +54,7 @@ private:
     template <typename T>
     using PerChannel = std::array<T, 2>;
 
+    static constexpr int kChunk = 64; // samples per stage-by-stage pass
     static constexpr double kRampSeconds = 0.03;
     static constexpr double kCutoffRampSeconds = 0.02;
 
@@ -111,7 +112,6 @@ private:
     PerChannel<float> svfIc1 {}, svfIc2 {};
     float filtEnv = 0.0f, filtAttack = 0.0f, filtRelease = 0.0f;
     float filtCutoff = 0.0f; // the last sample's limited cutoff, Hz
-    basse::SvfCoefs svf;
     int filterMode = 0;
     bool filterOn = false;
 
@@ -127,9 +127,12 @@ private:
     PerChannel<float> transFast {}, transSlow {};
 
     std::vector<float> cabIrTaps;
-    // Each history holds every sample twice (at p and p + taps) so the newest `taps`
-    // samples are always one contiguous run; cabIrRev is the taps reversed and padded
-    // with zeros to a whole number of kernel blocks, so the sum needs no wrap.
+    // Each history is a linear run of past samples, cabPos the index the next one goes to;
+    // the newest cabPadded samples always end just before it, so every sum reads one
+    // contiguous stretch with no wrap. When the run is full its newest cabPadded samples
+    // move to the front (once per kCabRun samples). cabIrRev is the taps reversed, led by
+    // zeros up to a whole number of kernel blocks.
+    static constexpr int kCabRun = 1024;
     PerChannel<std::vector<float>> cabHist;
     PerChannel<int> cabPos {};
     std::vector<float> cabIrRev;
@@ -137,6 +140,26 @@ private:
     bool cabIrOn = true;
     bool cabIrFromFile = false;
     const basse::DotKernels* dot = nullptr;
+
+    // Per-sample values of one chunk, handed from stage to stage (see process()).
+    struct Chunk
+    {
+        float x[2][kChunk], low[2][kChunk], high[2][kChunk], bass[2][kChunk], gtr[2][kChunk], s[2][kChunk];
+        float band[2][kChunk];
+        float chorusDelay[2][kChunk];
+        float keyLevel[kChunk], compGain[kChunk], pumpGain[kChunk], monoLow[kChunk], octSig[kChunk];
+        float subSig[kChunk], gOct[kChunk], drive[kChunk], stage2[kChunk], norm[kChunk], gtrLevel[kChunk];
+        float bassW[kChunk], gtrW[kChunk], wetTrim[kChunk], gritDrive[kChunk], gritMix[kChunk];
+        float chorusMix[kChunk], phaserCoef[kChunk], phaserMix[kChunk], mix[kChunk], outGain[kChunk];
+        basse::SvfCoefs svf[kChunk];
+    };
+    Chunk chunk {};
+    float pumpInc = 0.0f;
+
+    template <int C>
+    void runChunk(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
+    // Convolves `count` samples of one channel in place (count <= kChunk).
+    void cabBlock(int channel, float* samples, int count) noexcept;
 
     // The fuzz's output normalisation depends on the drive alone: kept for the last drive.
     float normDrive = -1.0f, normValue = 1.0f;

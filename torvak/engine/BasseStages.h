@@ -49,10 +49,8 @@ inline float fuzzShape(float v) noexcept
 inline float softClip(float z) noexcept
 {
     const float a = std::abs(z);
-    if (a < 0.9f)
-        return z;
-    const float bent = 0.9f + 0.1f * basse::tanh(3.0f * (a - 0.9f));
-    return z < 0.0f ? -bent : bent;
+    const float bent = std::copysign(0.9f + 0.1f * basse::tanh(3.0f * (a - 0.9f)), z);
+    return a < 0.9f ? z : bent;
 }
 
 // Trapezoidal state-variable filter; the coefficients are shared by both channels.
@@ -100,9 +98,12 @@ inline float chorusStep(float* line, int len, int& pos, float v, float delay, fl
         r += (float) len;
     const int i = (int) r;
     const float f = r - (float) i;
-    const int i0 = i % len;
+    // r is below len already; the wraps are written as compares (an integer modulo
+    // would cost more than the rest of the step).
+    const int i0 = i < len ? i : i % len;
+    const int i1 = i0 + 1 < len ? i0 + 1 : 0;
     const float a = line[i0];
-    const float c = line[(i0 + 1) % len];
+    const float c = line[i1];
     if (++pos == len)
         pos = 0;
     return v * (1.0f - 0.5f * mix) + (a + f * (c - a)) * mix;

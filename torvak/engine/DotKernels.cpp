@@ -27,6 +27,12 @@ void dot2Generic(const float* t, const float* b0, const float* b1, int n, float&
     o1 = dotGeneric(t, b1, n);
 }
 
+void firGeneric(const float* t, int n, const float* x, float* out, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        out[j] = dotGeneric(t, x + j, n);
+}
+
 #if BASSE_X86
 inline float hsum(__m128 v) noexcept
 {
@@ -46,6 +52,12 @@ float dotSse(const float* a, const float* b, int n) noexcept
         s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(a + i + 12), _mm_loadu_ps(b + i + 12)));
     }
     return hsum(_mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3)));
+}
+
+void firSse(const float* t, int n, const float* x, float* out, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        out[j] = dotSse(t, x + j, n);
 }
 
 void dot2Sse(const float* t, const float* b0, const float* b1, int n, float& o0, float& o1) noexcept
@@ -95,6 +107,34 @@ __attribute__((target("avx2,fma"))) void dot2Avx2(const float* t, const float* b
     o1 = hsum256(_mm256_add_ps(q0, q1));
 }
 
+// Thirty-two outputs at a time: each tap is broadcast once and meets four vectors of
+// consecutive inputs, so the taps are read once per run instead of once per output.
+__attribute__((target("avx2,fma"))) void firAvx2(const float* t, int n, const float* x, float* out,
+                                                 int count) noexcept
+{
+    for (int j0 = 0; j0 < count; j0 += kFirRun)
+    {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        const float* xj = x + j0;
+        for (int i = 0; i < n; ++i)
+        {
+            const __m256 tap = _mm256_broadcast_ss(t + i);
+            a0 = _mm256_fmadd_ps(tap, _mm256_loadu_ps(xj + i), a0);
+            a1 = _mm256_fmadd_ps(tap, _mm256_loadu_ps(xj + i + 8), a1);
+            a2 = _mm256_fmadd_ps(tap, _mm256_loadu_ps(xj + i + 16), a2);
+            a3 = _mm256_fmadd_ps(tap, _mm256_loadu_ps(xj + i + 24), a3);
+        }
+        alignas(32) float run[kFirRun];
+        _mm256_store_ps(run, a0);
+        _mm256_store_ps(run + 8, a1);
+        _mm256_store_ps(run + 16, a2);
+        _mm256_store_ps(run + 24, a3);
+        const int m = count - j0 < kFirRun ? count - j0 : kFirRun;
+        for (int j = 0; j < m; ++j)
+            out[j0 + j] = run[j];
+    }
+}
+
 bool cpuHasAvx2Fma() noexcept
 {
     __builtin_cpu_init();
@@ -102,10 +142,10 @@ bool cpuHasAvx2Fma() noexcept
 }
 #endif
 
-constexpr DotKernels kGeneric { dotGeneric, dot2Generic, "generic" };
+constexpr DotKernels kGeneric { dotGeneric, dot2Generic, firGeneric, "generic" };
 #if BASSE_X86
-constexpr DotKernels kSse { dotSse, dot2Sse, "sse2" };
-constexpr DotKernels kAvx2 { dotAvx2, dot2Avx2, "avx2+fma" };
+constexpr DotKernels kSse { dotSse, dot2Sse, firSse, "sse2" };
+constexpr DotKernels kAvx2 { dotAvx2, dot2Avx2, firAvx2, "avx2+fma" };
 #endif
 
 struct Available

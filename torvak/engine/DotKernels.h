@@ -6,6 +6,7 @@
 namespace basse
 {
 inline constexpr int kDotBlock = 16;
+inline constexpr int kFirRun = 32;
 
 struct DotKernels
 {
@@ -13,6 +14,9 @@ struct DotKernels
     float (*dot)(const float* a, const float* b, int n) noexcept;
     // Both channels against the same taps in one pass, so each tap is loaded once.
     void (*dot2)(const float* taps, const float* b0, const float* b1, int n, float& out0, float& out1) noexcept;
+    // A run of `count` outputs: out[j] = sum of taps[i] * x[j + i] for i below n. It may
+    // read x up to index roundUp(count, kFirRun) + n - 2.
+    void (*fir)(const float* taps, int n, const float* x, float* out, int count) noexcept;
     const char* name;
 };
 

@@ -3,3 +3,10 @@ set(TORVAK_ENGINE_SOURCES
   engine/BasseEngine.cpp
   engine/BasseEngineCab.cpp
   engine/DotKernels.cpp)
+
+# The chain's stateless stages are select-based; without trapping maths the compiler may
+# evaluate both sides of a select and so vectorise them. Results are unchanged: every
+# operation is still the same IEEE single-precision one, in the same order.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set_source_files_properties(engine/BasseEngine.cpp PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")
+endif()
