@@ -18,7 +18,7 @@ namespace
 {
 constexpr int kWidth = 1400;
 constexpr int kHeight = 933;
-constexpr int kQuality = 82;
+constexpr int kQuality = 88;
 
 // Bricks are kBrickW wide and kRatio times as long; laid at 45 degrees.
 constexpr double kBrickW = 42.0;
