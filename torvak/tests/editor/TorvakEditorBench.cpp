@@ -8,7 +8,9 @@
 
 namespace
 {
-void repaintBoard(benchmark::State& state, int view)
+// A tick repaints the whole board; knob faces are redrawn only when they changed (all at
+// once after a preset, say), otherwise their cached images are copied.
+void repaintBoard(benchmark::State& state, int view, bool knobsChanged = false)
 {
     const float scale = (float) state.range(0);
     TorvakProcessor processor;
@@ -21,6 +23,11 @@ void repaintBoard(benchmark::State& state, int view)
     for (auto _ : state)
     {
         editor.timerCallback(); // advance the animation as the window does
+        if (knobsChanged)
+            for (auto* child : editor.getChildren())
+                for (auto* knob : child->getChildren())
+                    if (dynamic_cast<juce::Slider*>(knob) != nullptr)
+                        knob->repaint();
         juce::Graphics g(frame);
         editor.paintEntireComponent(g, true);
         benchmark::DoNotOptimize(frame.getPixelData());
@@ -30,6 +37,7 @@ void repaintBoard(benchmark::State& state, int view)
 
 void BM_RepaintFront(benchmark::State& state) { repaintBoard(state, 0); }
 void BM_RepaintConsole(benchmark::State& state) { repaintBoard(state, 1); }
+void BM_RepaintConsoleAllKnobsChanged(benchmark::State& state) { repaintBoard(state, 1, true); }
 
 void BM_BuildTextures(benchmark::State& state)
 {
@@ -44,6 +52,7 @@ void BM_BuildTextures(benchmark::State& state)
 
 BENCHMARK(BM_RepaintFront)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintConsole)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintConsoleAllKnobsChanged)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildTextures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
