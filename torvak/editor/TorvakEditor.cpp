@@ -91,6 +91,8 @@ void TorvakEditor::addKnob(Knob& knob, const String& parameterID, const String& 
         std::make_unique<AudioProcessorValueTreeState::SliderAttachment>(processorRef.apvts, parameterID, knob));
 }
 
+float TorvakEditor::knobAreaTop() const noexcept { return geometryFor(view, compact).d; }
+
 void TorvakEditor::paint(Graphics& g) { g.fillAll(Colours::black); }
 
 void TorvakEditor::resized() { applyScale(); }

@@ -105,6 +105,7 @@ private:
     juce::Random random;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> attachments;
 
+    float knobAreaTop() const noexcept; // d of the current view and mode
     std::array<Knob*, 11> allKnobs() { return { &dirt, &blend, &mix, &drive, &sub, &growl, &output, &comp, &fuzz, &octave, &bite }; }
     void drawTexture(juce::Graphics& g, const juce::Image& texture, juce::Image& display, bool opaque);
     void drawTitleGlow(juce::Graphics& g, float u, float v, float strength);

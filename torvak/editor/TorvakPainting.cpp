@@ -187,7 +187,7 @@ void TorvakEditor::drawTexture(Graphics& g, const Image& texture, Image& display
 // image at the screen's scale and drawn at the frame's opacity.
 void TorvakEditor::drawTitleGlow(Graphics& g, float u, float v, float strength)
 {
-    const float W = (float) baseWidth, d = (float) (view == 0 ? (compact ? 52 : 232) : (compact ? 52 : 92));
+    const float W = (float) baseWidth, d = knobAreaTop();
     const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = roundToInt(W * k), h = roundToInt(d * k);
     if (w < 1 || h < 1)
@@ -216,7 +216,7 @@ void TorvakEditor::Board::paintOverChildren(Graphics& g) { editor.paintBoardOver
 void TorvakEditor::paintBoard(Graphics& g)
 {
     const float W = (float) baseWidth;
-    const auto d = (float) (view == 0 ? (compact ? 52 : 232) : (compact ? 52 : 92));
+    const float d = knobAreaTop();
     const float c = W / 2.0f;
 
     if (background.isValid())
