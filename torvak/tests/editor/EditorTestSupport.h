@@ -4,16 +4,11 @@
 #include "editor/TorvakEditor.h"
 #include "plugin/TorvakProcessor.h"
 
+#include "vantor_test/GuiTest.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dlfcn.h>
 #include <memory>
-
-namespace juce
-{
-// The framework's own step of its Linux event loop (what runDispatchLoop repeats).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 struct TorvakEditorAccess
 {
@@ -54,42 +49,14 @@ struct TorvakEditorAccess
 
 namespace torvaktest
 {
-// Without a window manager some X properties a window asks for do not exist. A host or
-// the standalone shell installs an X error handler that lets that pass; Xlib's default
-// one ends the process, so a test binary installs the same kind of handler.
-inline void tolerateXErrors()
-{
-    static const bool installed = [] {
-        juce::Desktop::getInstance(); // opens the display (and loads Xlib)
-        if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        {
-            using Handler = int (*)(void*, void*);
-            using SetHandler = Handler (*)(Handler);
-            if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
-                set([](void*, void*) { return 0; });
-            dlclose(xlib);
-        }
-        return true;
-    }();
-    juce::ignoreUnused(installed);
-}
-
-inline void pumpMessages(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-}
+using vantor::test::pumpMessages;
+using vantor::test::tolerateXErrors;
 
 // Pumps until the condition holds or the time runs out; returns the condition.
 template <typename Condition>
 bool pumpUntil(Condition&& done, int timeoutMs = 3000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
-        pumpMessages(5);
-    return done();
+    return vantor::test::pumpUntil(std::forward<Condition>(done), timeoutMs);
 }
 
 // A processor and its editor, the editor shown in its own window as a host shows it.

@@ -1,7 +1,15 @@
+// Linked into every test binary labelled gui (see vantor_add_gtest).
+//
 // Each editor test process gets an X server of its own. ctest runs test cases side by
 // side, and windows of different processes on one display take the input focus from
 // each other, which closes open menus. A private Xvfb keeps every case's window alone.
 // Without Xvfb on the machine the tests use whatever DISPLAY they were given.
+//
+// Without a window manager some X properties a window asks for do not exist. A host or
+// the standalone shell installs an X error handler that lets that pass; Xlib's default
+// one ends the process, so the test process installs the same kind of handler.
+#include "GuiTest.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -21,6 +29,13 @@ class PrivateDisplay : public testing::Environment
 {
 public:
     void SetUp() override
+    {
+        startServer();
+        vantor::test::tolerateXErrors();
+    }
+
+private:
+    void startServer()
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -65,8 +80,6 @@ public:
         }
         setenv("DISPLAY", (":" + number).c_str(), 1);
     }
-
-private:
 
     pid_t server = -1;
 };
