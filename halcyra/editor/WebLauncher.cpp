@@ -1,39 +1,25 @@
 #include "WebLauncher.h"
 
-#include <algorithm>
+#include <chrono>
 #include <memory>
-#include <mutex>
-#include <vector>
+#include <thread>
 
 namespace halcyra
 {
 namespace
 {
-// Started openers are kept until they have exited, so each one is waited for
-// (reaped) instead of lingering as a zombie for the life of the program.
-class OpenerProcesses
+// Waits for a started opener in the background so that its exit is collected at once
+// instead of leaving a zombie; the wait costs one sleeping thread while it runs.
+void startOpener(const juce::StringArray& args)
 {
-public:
-    void start(const juce::StringArray& args)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        reapFinished();
-        auto process = std::make_unique<juce::ChildProcess>();
-        if (process->start(args, 0))
-            running.push_back(std::move(process));
-    }
-
-private:
-    void reapFinished()
-    {
-        running.erase(std::remove_if(running.begin(), running.end(),
-                                     [](const std::unique_ptr<juce::ChildProcess>& p) { return ! p->isRunning(); }),
-                      running.end());
-    }
-
-    std::mutex mutex;
-    std::vector<std::unique_ptr<juce::ChildProcess>> running;
-};
+    auto process = std::make_shared<juce::ChildProcess>();
+    if (! process->start(args, 0))
+        return;
+    std::thread([process] {
+        while (process->isRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }).detach();
+}
 } // namespace
 
 bool isLaunchableWebAddress(const juce::String& url)
@@ -54,7 +40,6 @@ void openInDesktopBrowser(const juce::String& url)
 {
     if (! isLaunchableWebAddress(url))
         return;
-    static OpenerProcesses processes;
-    processes.start({ "xdg-open", url });
+    startOpener({ "xdg-open", url });
 }
 } // namespace halcyra

@@ -4,8 +4,8 @@
 
 namespace
 {
-constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-constexpr float kPi = juce::MathConstants<float>::pi;
+namespace fast = halcyra::fast;
+
 
 struct MoodRow
 {
@@ -28,6 +28,14 @@ constexpr float kSmearMaxGain = 0.75f;
 constexpr juce::int64 kStaticSeed = 0x48616c63;
 
 inline float wrap01(float p) noexcept { return p >= 1.0f ? p - 1.0f : p; }
+
+// Rounds half away from zero (as std::round) without a library call; exact for any float
+// the CRT stage can meet.
+inline float roundHalfAway(float v) noexcept
+{
+    const double d = v;
+    return (float) (d < 0.0 ? -(double) (long long) (0.5 - d) : (double) (long long) (d + 0.5));
+}
 
 inline float onePoleCoef(double hz, double rate) { return (float) (1.0 - std::exp(-2.0 * juce::MathConstants<double>::pi * hz / rate)); }
 
@@ -56,15 +64,17 @@ inline float reverseSweep(float phase) noexcept
     return 1.0f;
 }
 
-inline float allPass(std::vector<float>& buf, int& index, float x, float g) noexcept
+inline float allPass(float* buf, int len, int& index, float x, float g) noexcept
 {
-    const float d = buf[(size_t) index];
+    const float d = buf[index];
     const float v = x + g * d;
-    buf[(size_t) index] = v;
-    if (++index >= (int) buf.size())
+    buf[index] = v;
+    if (++index >= len)
         index = 0;
     return d - g * v;
 }
+
+constexpr double kTwoPiD = 2.0 * juce::MathConstants<double>::pi;
 } // namespace
 
 HalcyraEngine::HalcyraEngine(double rate, int channels) { prepare(rate, 512, channels); }
@@ -80,33 +90,39 @@ void HalcyraEngine::prepare(double rate, int, int channels)
     sampleRate = rate > 0.0 ? rate : 48000.0;
     numChannels = juce::jmax(1, channels);
     const auto sr = sampleRate;
+    invRate = (float) (1.0 / sr);
 
     pitchWindow = juce::jmax((int) std::floor(0.15 * sr), 1024);
-    pitchBuf.assign((size_t) pitchWindow + 8, 0.0f);
-    pitchIndex = 0;
+    pitchBuf.allocate(pitchWindow + 8);
+    invPitchWindow = 1.0f / (float) pitchWindow;
     readPhase = wowPhase = flutterPhase = 0.0f;
     fadeCounter = 0;
+    wowOsc.setStep(kTwoPiD * 0.6 / sr);
+    flutterOsc.setStep(kTwoPiD * 1.3 / sr);
 
     reverseLen = juce::jmax((int) std::floor(1.3 * sr), 2048);
-    reverseBuf.assign((size_t) reverseLen + 8, 0.0f);
-    reverseIndex = 0;
+    reverseBuf.allocate(reverseLen + 8);
+    invReverseLen = 1.0f / (float) reverseLen;
     reversePhase = 0.0f;
+    reverseWindow.setStep(juce::MathConstants<double>::pi / reverseLen);
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        chorusBuf[(size_t) ch].assign((size_t) std::floor(0.05 * sr) + 8, 0.0f);
-        chorusIndex[ch] = 0;
+        chorusBuf[(size_t) ch].allocate((int) std::floor(0.05 * sr) + 8);
         chorusPhase[ch] = 0.0f;
+        chorusOsc[ch].setStep(kTwoPiD * (ch == 0 ? 0.33 : 0.41) / sr);
         for (int k = 0; k < 3; ++k)
         {
-            auto& st = smearStages[(size_t) ch][(size_t) k];
-            const float len = kSmearLen48k[k] * (ch == 0 ? 1.0f : 1.13f) * (float) (sr / 48000.0);
-            st.buf.assign((size_t) juce::jmax(4, (int) std::floor(len)), 0.0f);
-            st.index = 0;
+            const double len = kSmearLen48k[k] * (ch == 0 ? 1.0 : 1.13) * (sr / 48000.0);
+            smearStages[(size_t) ch][(size_t) k].allocate(juce::jmax(4, (int) std::floor(len)));
         }
     }
 
     phase60 = phase120 = phaseSwell1 = phaseSwell2 = 0.0f;
+    hum60.setStep(kTwoPiD * 60.0 / sr);
+    hum120.setStep(kTwoPiD * 120.0 / sr);
+    swell1.setStep(kTwoPiD * 1.9 / sr);
+    swell2.setStep(kTwoPiD * 5.3 / sr);
     rng.setSeed(kStaticSeed);
 
     prepareReverb();
@@ -128,17 +144,18 @@ void HalcyraEngine::prepare(double rate, int, int channels)
 
     rampsInitialised = false;
     reset();
+    anchorOscillators();
 }
 
 void HalcyraEngine::reset()
 {
-    std::fill(pitchBuf.begin(), pitchBuf.end(), 0.0f);
-    std::fill(reverseBuf.begin(), reverseBuf.end(), 0.0f);
+    pitchBuf.clear();
+    reverseBuf.clear();
     for (auto& b : chorusBuf)
-        std::fill(b.begin(), b.end(), 0.0f);
+        b.clear();
     for (auto& chain : smearStages)
         for (auto& st : chain)
-            std::fill(st.buf.begin(), st.buf.end(), 0.0f);
+            st.clear();
     resetReverb();
 
     hazeLp[0] = hazeLp[1] = 0.0f;
@@ -146,6 +163,28 @@ void HalcyraEngine::reset()
     rumble = rumbleLp = hiss = drop = 0.0f;
     readPhase = 0.0f;
     fadeCounter = 0;
+}
+
+void HalcyraEngine::anchorOscillators() noexcept
+{
+    wowOsc.anchor(wowPhase);
+    flutterOsc.anchor(flutterPhase);
+    // The reverse windows turn half as fast as the reverse phase: sin(pi x) and cos(pi x).
+    reverseWindow.anchor(0.5f * reversePhase);
+    chorusOsc[0].anchor(chorusPhase[0]);
+    chorusOsc[1].anchor(chorusPhase[1]);
+    hum60.anchor(phase60);
+    hum120.anchor(phase120);
+    swell1.anchor(phaseSwell1);
+    swell2.anchor(phaseSwell2);
+    shimWindow.anchor(0.5f * shimPhase);
+    for (int j = 0; j < 8; ++j)
+    {
+        fast::Rotor r;
+        r.anchor(linePhase[j]);
+        lineCos[j] = r.c;
+        lineSin[j] = r.s;
+    }
 }
 
 void HalcyraEngine::setParams(const HalcyraParams& p)
@@ -176,6 +215,7 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
     const double rate = juce::jlimit(6000.0, juce::jmax(6000.0, sr), (double) p.crtRate);
     crtHold = juce::jmax(1, (int) std::round(sr / rate));
     crtLevels = std::pow(2.0f, juce::jlimit(4.0f, 16.0f, p.crtBits) - 1.0f);
+    crtStep = 1.0f / crtLevels; // a power of two: multiplying by it divides exactly
     squash = juce::jlimit(0.0f, 1.0f, p.squash);
 
     const float s = juce::jlimit(0.0f, 1.0f, p.slow);
@@ -203,47 +243,33 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
     }
 }
 
-float HalcyraEngine::readInterp(const std::vector<float>& buf, int writeIndex, float delay) noexcept
-{
-    const int len = (int) buf.size();
-    float pos = (float) writeIndex - delay;
-    while (pos < 0.0f)
-        pos += (float) len;
-    if (pos >= (float) len)
-        pos -= (float) len;
-    const int i = juce::jmin((int) pos, len - 1);
-    const int j = i + 1 < len ? i + 1 : 0;
-    const float a = buf[(size_t) i];
-    return a + (buf[(size_t) j] - a) * (pos - (float) i);
-}
-
 float HalcyraEngine::haze(int channel, float x) noexcept
 {
     // Unity gain for quiet signals; louder ones round off harder as the drive rises.
     const float drive = driveNow;
-    const float driven = std::tanh(drive * x) / drive;
+    const float driven = fast::tanh(drive * x) / drive;
     float& h = hazeLp[channel];
     h += (driven - h) * hazeCoef;
 
     const float g = kSmearMaxGain * smearNow;
     float y = h;
     for (auto& st : smearStages[(size_t) channel])
-        y = allPass(st.buf, st.index, y, g);
+        y = allPass(st.buf.data(), st.len, st.index, y, g);
     return y;
 }
 
 float HalcyraEngine::pitchDownSample(float x) noexcept
 {
-    pitchBuf[(size_t) pitchIndex] = x;
-    const float inv = (float) (1.0 / sampleRate);
-    wowPhase = wrap01(wowPhase + 0.6f * inv);
-    flutterPhase = wrap01(flutterPhase + 1.3f * inv);
+    pitchBuf.write(x);
+    wowPhase = wrap01(wowPhase + 0.6f * invRate);
+    flutterPhase = wrap01(flutterPhase + 1.3f * invRate);
+    wowOsc.advance();
+    flutterOsc.advance();
 
     const float rate = pitchRatio
-                       * (1.0f + (0.018f * wobble + 0.004f) * std::sin(kTwoPi * wowPhase)
-                          + (0.004f * wobble + 0.001f) * std::sin(kTwoPi * flutterPhase));
+                       * (1.0f + (0.018f * wobble + 0.004f) * wowOsc.s + (0.004f * wobble + 0.001f) * flutterOsc.s);
     const float P = (float) pitchWindow;
-    readPhase += (1.0f - rate) / P;
+    readPhase += (1.0f - rate) * invPitchWindow;
     while (readPhase >= 1.0f)
         readPhase -= 1.0f;
     while (readPhase < 0.0f)
@@ -253,10 +279,8 @@ float HalcyraEngine::pitchDownSample(float x) noexcept
     const float phB = wrap01(readPhase + 0.5f);
     const float dA = juce::jlimit(2.0f, P - 2.0f, P * phA);
     const float dB = juce::jlimit(2.0f, P - 2.0f, P * phB);
-    float out = readInterp(pitchBuf, pitchIndex, dA) * std::sin(kPi * phA)
-                + readInterp(pitchBuf, pitchIndex, dB) * std::sin(kPi * phB);
-    if (++pitchIndex >= (int) pitchBuf.size())
-        pitchIndex = 0;
+    float out = readInterp(pitchBuf, dA) * fast::sinHalfCycle(phA) + readInterp(pitchBuf, dB) * fast::sinHalfCycle(phB);
+    pitchBuf.advance();
 
     if (fadeCounter < pitchWindow)
     {
@@ -269,53 +293,63 @@ float HalcyraEngine::pitchDownSample(float x) noexcept
 
 float HalcyraEngine::processReverse(float x) noexcept
 {
-    reverseBuf[(size_t) reverseIndex] = x;
+    reverseBuf.write(x);
     const float N = (float) reverseLen;
-    reversePhase = wrap01(reversePhase + 1.0f / N);
+    reversePhase = wrap01(reversePhase + invReverseLen);
+    reverseWindow.advance();
     const float phA = reversePhase;
     const float phB = wrap01(reversePhase + 0.5f);
     const float span = N - 4.0f;
     const float dA = juce::jlimit(2.0f, N - 2.0f, 2.0f + span * reverseSweep(phA));
     const float dB = juce::jlimit(2.0f, N - 2.0f, 2.0f + span * reverseSweep(phB));
-    const float out = readInterp(reverseBuf, reverseIndex, dA) * std::sin(kPi * phA)
-                      + readInterp(reverseBuf, reverseIndex, dB) * std::sin(kPi * phB);
-    if (++reverseIndex >= (int) reverseBuf.size())
-        reverseIndex = 0;
+    // sin(pi phA) and sin(pi phB) = |cos(pi phA)|, half a cycle apart.
+    const float out = readInterp(reverseBuf, dA) * std::abs(reverseWindow.s)
+                      + readInterp(reverseBuf, dB) * std::abs(reverseWindow.c);
+    reverseBuf.advance();
     return out;
 }
 
 float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
 {
     auto& buf = chorusBuf[(size_t) channel];
-    int& index = chorusIndex[channel];
-    buf[(size_t) index] = x;
+    buf.write(x);
     const float rate = channel == 0 ? 0.33f : 0.41f;
-    chorusPhase[channel] = wrap01(chorusPhase[channel] + rate / (float) sampleRate);
+    chorusPhase[channel] = wrap01(chorusPhase[channel] + rate * invRate);
+    chorusOsc[channel].advance();
     const float sr = (float) sampleRate;
-    const float delay = juce::jmax(2.0f, 0.014f * sr + 0.006f * sr * std::sin(kTwoPi * chorusPhase[channel]));
-    const float d = readInterp(buf, index, delay);
-    if (++index >= (int) buf.size())
-        index = 0;
+    const float delay = juce::jmax(2.0f, 0.014f * sr + 0.006f * sr * chorusOsc[channel].s);
+    const float d = readInterp(buf, delay);
+    buf.advance();
     return x * (1.0f - 0.5f * amount) + d * 0.9f * amount;
+}
+
+float HalcyraEngine::uniform() noexcept
+{
+    // Random::nextFloat's value, with its division by 2^32 done as the exact multiply.
+    const float r = (float) (juce::uint32) rng.nextInt() * 2.3283064365386963e-10f;
+    return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
 }
 
 float HalcyraEngine::genStatic() noexcept
 {
     const float t = staticTone;
-    const float w = 2.0f * rng.nextFloat() - 1.0f;
+    const float w = 2.0f * uniform() - 1.0f;
 
     rumble = juce::jlimit(-1.2f, 1.2f, 0.985f * rumble + 0.05f * w);
     rumbleLp += (rumble - rumbleLp) * 0.05f;
     const float rumbleOut = 6.0f * rumbleLp;
 
-    const float inv = (float) (1.0 / sampleRate);
-    phase60 = wrap01(phase60 + 60.0f * inv);
-    phase120 = wrap01(phase120 + 120.0f * inv);
-    const float hum = 0.13f * std::sin(kTwoPi * phase60) + 0.05f * std::sin(kTwoPi * phase120);
+    phase60 = wrap01(phase60 + 60.0f * invRate);
+    phase120 = wrap01(phase120 + 120.0f * invRate);
+    hum60.advance();
+    hum120.advance();
+    const float hum = 0.13f * hum60.s + 0.05f * hum120.s;
 
-    phaseSwell1 = wrap01(phaseSwell1 + 1.9f * inv);
-    phaseSwell2 = wrap01(phaseSwell2 + 5.3f * inv);
-    float bed = hum + rumbleOut * (0.84f + 0.11f * std::sin(kTwoPi * phaseSwell1) + 0.05f * std::sin(kTwoPi * phaseSwell2));
+    phaseSwell1 = wrap01(phaseSwell1 + 1.9f * invRate);
+    phaseSwell2 = wrap01(phaseSwell2 + 5.3f * invRate);
+    swell1.advance();
+    swell2.advance();
+    float bed = hum + rumbleOut * (0.84f + 0.11f * swell1.s + 0.05f * swell2.s);
 
     hiss += (w - hiss) * 0.14f;
     const float hissOut = 0.7f * hiss;
@@ -329,17 +363,17 @@ float HalcyraEngine::genStatic() noexcept
             chance = 0.0045f;
             break;
         case 3:
-            if (rng.nextFloat() < 0.004f)
-                drop = 0.6f + 0.4f * rng.nextFloat();
+            if (uniform() < 0.004f)
+                drop = 0.6f + 0.4f * uniform();
             drop *= 0.86f;
             bed = 0.6f * bed + 1.3f * drop * hissOut;
             break;
         default: break;
     }
 
-    if (rng.nextFloat() < chance + 0.0016f * t)
+    if (uniform() < chance + 0.0016f * t)
     {
-        crackleAmp = 0.4f + 0.5f * rng.nextFloat();
+        crackleAmp = 0.4f + 0.5f * uniform();
         crackleSign = rng.nextBool() ? 1.0f : -1.0f;
     }
     float click;
@@ -366,118 +400,144 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
     float* left = buffer.getWritePointer(0);
     float* right = chs > 1 ? buffer.getWritePointer(1) : nullptr;
 
-    for (int i = 0; i < n; ++i)
+    // No stage feeds an earlier one, so each chunk runs stage by stage: the same result as
+    // sample by sample, with short loops the processor can overlap.
+    for (int start = 0; start < n; start += kChunk)
     {
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
+        const int len = juce::jmin(kChunk, n - start);
+        const float* inL = left + start;
+        const float* inR = right != nullptr ? right + start : inL;
+        float* xL = chunkXL;
+        float* xR = chunkXR;
+        float* wL = chunkWetL;
+        float* wR = chunkWetR;
+        anchorOscillators();
 
-        driveNow = driveRamp.getNextValue();
-        smearNow = smearRamp.getNextValue();
-        float xL = haze(0, inL);
-        float xR = haze(1, inR);
+        for (int i = 0; i < len; ++i)
+        {
+            driveNow = driveRamp.getNextValue();
+            smearNow = smearRamp.getNextValue();
+            xL[i] = haze(0, inL[i]);
+            xR[i] = haze(1, inR[i]);
+        }
 
+        // The tape voice is mono from here up to the reverb.
         if (pitchActive)
-            xL = xR = pitchDownSample(0.5f * (xL + xR));
+            for (int i = 0; i < len; ++i)
+                xL[i] = xR[i] = pitchDownSample(0.5f * (xL[i] + xR[i]));
 
-        const float a = reverseRamp.getNextValue();
-        const float r = processReverse(0.5f * (xL + xR)) * a;
-        xL += r;
-        xR += r;
-
-        preLp[0] += (xL - preLp[0]) * preCoef;
-        preLp[1] += (xR - preLp[1]) * preCoef;
-        float wetL = xL - preLp[0];
-        float wetR = xR - preLp[1];
-        processReverb(wetL, wetR);
-
-        float yL = 0.55f * xL + wetL;
-        float yR = 0.55f * xR + wetR;
-
-        postLp[0] += (yL - postLp[0]) * postCoef;
-        postLp[1] += (yR - postLp[1]) * postCoef;
-        yL -= postLp[0];
-        yR -= postLp[1];
-
-        const float c = chorusRamp.getNextValue();
-        if (c > 0.001f)
+        for (int i = 0; i < len; ++i)
         {
-            yL = processChorus(0, yL, c);
-            yR = processChorus(1, yR, c);
+            const float a = reverseRamp.getNextValue();
+            const float r = processReverse(0.5f * (xL[i] + xR[i])) * a;
+            xL[i] += r;
+            xR[i] += r;
         }
 
-        const float s = staticRamp.getNextValue();
-        if (s > 0.0001f)
+        // Reverb send: high-passed at 130 Hz.
+        for (int i = 0; i < len; ++i)
         {
-            const float noise = 0.3f * s * genStatic();
-            yL += noise;
-            yR += noise;
+            preLp[0] += (xL[i] - preLp[0]) * preCoef;
+            preLp[1] += (xR[i] - preLp[1]) * preCoef;
+            float sL = xL[i] - preLp[0];
+            float sR = xR[i] - preLp[1];
+            processReverb(sL, sR);
+            wL[i] = sL;
+            wR[i] = sR;
         }
 
-        if (warmth > 0.001f)
+        for (int i = 0; i < len; ++i)
         {
-            warmLp[0] += (yL - warmLp[0]) * warmCoef;
-            warmLp[1] += (yR - warmLp[1]) * warmCoef;
-            yL = yL * (1.0f - 0.35f * warmth) + warmLp[0] * 2.2f * warmth;
-            yR = yR * (1.0f - 0.35f * warmth) + warmLp[1] * 2.2f * warmth;
-        }
+            const float xLi = xL[i], xRi = xR[i], wetL = wL[i], wetR = wR[i];
+            const float inLi = inL[i], inRi = inR[i];
+            float yL = 0.55f * xLi + wetL;
+            float yR = 0.55f * xRi + wetR;
 
-        if (glue > 0.001f)
-        {
-            const float e = juce::jmax(std::abs(yL), std::abs(yR));
-            glueEnv += (e - glueEnv) * (e > glueEnv ? 0.014f : 0.001f);
-            const float gain = glueEnv > 0.15f ? std::pow(0.15f / glueEnv, 0.6f * glue) : 1.0f;
-            const float g = (1.0f + 0.5f * glue) * gain;
-            yL *= g;
-            yR *= g;
-        }
+            postLp[0] += (yL - postLp[0]) * postCoef;
+            postLp[1] += (yR - postLp[1]) * postCoef;
+            yL -= postLp[0];
+            yR -= postLp[1];
 
-        const float m = mixRamp.getNextValue();
-        float oL = 1.5f * (yL * m + inL * (1.0f - m));
-        float oR = 1.5f * (yR * m + inR * (1.0f - m));
-
-        const float e = juce::jmax(std::abs(oL), std::abs(oR));
-        limEnv += (e - limEnv) * (e > limEnv ? 0.35f : 0.0006f);
-        if (limEnv > 0.86f)
-        {
-            const float g = 0.86f / limEnv;
-            oL *= g;
-            oR *= g;
-        }
-
-        const auto clip = [](float o) {
-            const float mag = std::abs(o);
-            return mag > 0.85f ? std::copysign(0.85f + 0.15f * std::tanh((mag - 0.85f) / 0.15f), o) : o;
-        };
-        oL = clip(oL);
-        oR = clip(oR);
-
-        if (crtOn)
-        {
-            if (--holdCounter <= 0)
+            const float c = chorusRamp.getNextValue();
+            if (c > 0.001f)
             {
-                heldL = oL;
-                heldR = oR;
-                holdCounter = crtHold;
+                yL = processChorus(0, yL, c);
+                yR = processChorus(1, yR, c);
             }
-            float qL = std::round(heldL * crtLevels) / crtLevels;
-            float qR = std::round(heldR * crtLevels) / crtLevels;
-            if (crtMono)
-                qL = qR = 0.5f * (qL + qR);
-            const float eq = juce::jmax(std::abs(qL), std::abs(qR));
-            sqEnv += (eq - sqEnv) * (eq > sqEnv ? 0.3f : 0.01f);
-            if (sqEnv > 0.25f)
-            {
-                const float g = (0.25f / sqEnv - 1.0f) * squash + 1.0f;
-                qL *= g;
-                qR *= g;
-            }
-            oL = qL * (1.0f + 0.8f * squash);
-            oR = qR * (1.0f + 0.8f * squash);
-        }
 
-        const float v = outRamp.getNextValue();
-        left[i] = oL * v;
-        if (right != nullptr)
-            right[i] = oR * v;
+            const float s = staticRamp.getNextValue();
+            if (s > 0.0001f)
+            {
+                const float noise = 0.3f * s * genStatic();
+                yL += noise;
+                yR += noise;
+            }
+
+            if (warmth > 0.001f)
+            {
+                warmLp[0] += (yL - warmLp[0]) * warmCoef;
+                warmLp[1] += (yR - warmLp[1]) * warmCoef;
+                yL = yL * (1.0f - 0.35f * warmth) + warmLp[0] * 2.2f * warmth;
+                yR = yR * (1.0f - 0.35f * warmth) + warmLp[1] * 2.2f * warmth;
+            }
+
+            if (glue > 0.001f)
+            {
+                const float e = juce::jmax(std::abs(yL), std::abs(yR));
+                glueEnv += (e - glueEnv) * fast::pick(e > glueEnv, 0.014f, 0.001f);
+                const float gain = glueEnv > 0.15f ? std::pow(0.15f / glueEnv, 0.6f * glue) : 1.0f;
+                const float g = (1.0f + 0.5f * glue) * gain;
+                yL *= g;
+                yR *= g;
+            }
+
+            const float m = mixRamp.getNextValue();
+            float oL = 1.5f * (yL * m + inLi * (1.0f - m));
+            float oR = 1.5f * (yR * m + inRi * (1.0f - m));
+
+            // Limiter and soft clip are written without branches: on noisy material their
+            // conditions flip at random and mispredicted jumps would cost more than the sums.
+            const float e = juce::jmax(std::abs(oL), std::abs(oR));
+            limEnv += (e - limEnv) * fast::pick(e > limEnv, 0.35f, 0.0006f);
+            const float limGain = 0.86f / juce::jmax(limEnv, 0.86f); // 1 until the envelope passes 0.86
+            oL *= limGain;
+            oR *= limGain;
+
+            const auto clip = [](float o) {
+                const float mag = std::abs(o);
+                const float over = juce::jmax(mag - 0.85f, 0.0f);
+                const float shaped = std::copysign(0.85f + 0.15f * fast::tanh(over * (1.0f / 0.15f)), o);
+                return fast::pick(mag > 0.85f, shaped, o);
+            };
+            oL = clip(oL);
+            oR = clip(oR);
+
+            if (crtOn)
+            {
+                if (--holdCounter <= 0)
+                {
+                    heldL = oL;
+                    heldR = oR;
+                    holdCounter = crtHold;
+                }
+                float qL = roundHalfAway(heldL * crtLevels) * crtStep;
+                float qR = roundHalfAway(heldR * crtLevels) * crtStep;
+                if (crtMono)
+                    qL = qR = 0.5f * (qL + qR);
+                const float eq = juce::jmax(std::abs(qL), std::abs(qR));
+                sqEnv += (eq - sqEnv) * fast::pick(eq > sqEnv, 0.3f, 0.01f);
+                // Exactly 1 while the envelope is at or below 0.25.
+                const float sq = (0.25f / juce::jmax(sqEnv, 0.25f) - 1.0f) * squash + 1.0f;
+                qL *= sq;
+                qR *= sq;
+                oL = qL * (1.0f + 0.8f * squash);
+                oR = qR * (1.0f + 0.8f * squash);
+            }
+
+            const float v = outRamp.getNextValue();
+            left[start + i] = oL * v;
+            if (right != nullptr)
+                right[start + i] = oR * v;
+        }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastMath.h"
 #include "HalcyraParams.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -34,37 +35,65 @@ private:
 
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    struct AllPass
+    // A circular buffer of floats with its write index. Every stage writes its input at the
+    // index, reads behind it, then advances.
+    struct Delay
     {
         std::vector<float> buf;
+        int len = 0;
         int index = 0;
+
+        void allocate(int length)
+        {
+            len = length;
+            buf.assign((size_t) length, 0.0f);
+            index = 0;
+        }
+        void clear() noexcept { std::fill(buf.begin(), buf.end(), 0.0f); }
+        void write(float x) noexcept { buf[(size_t) index] = x; }
+        void advance() noexcept
+        {
+            if (++index >= len)
+                index = 0;
+        }
     };
 
-    struct Line
+    // Linear interpolation at a fractional delay (0 <= delay < length) behind the write index.
+    static float readInterp(const Delay& d, float delay) noexcept
     {
-        std::vector<float> buf;
-        int index = 0;
-        float damp = 0.0f; // damping low-pass state
-        float dc = 0.0f;   // DC-blocker state
-        float phase = 0.0f;
-        float gain = 0.5f;
-    };
-
-    static float readInterp(const std::vector<float>& buf, int writeIndex, float delay) noexcept;
+        // Whole and fractional parts kept apart, so long lines keep full index precision:
+        // the result lies between the samples at delays whole and whole + 1.
+        const int whole = (int) delay;
+        const float frac = delay - (float) whole;
+        int near = d.index - whole;
+        if (near < 0)
+            near += d.len;
+        const int far = near > 0 ? near - 1 : d.len - 1;
+        const float* data = d.buf.data();
+        const float b = data[near];
+        return b + (data[far] - b) * frac;
+    }
 
     float haze(int channel, float x) noexcept;
     float pitchDownSample(float x) noexcept;
     float processReverse(float x) noexcept;
     float processChorus(int channel, float x, float amount) noexcept;
     float genStatic() noexcept;
+    float uniform() noexcept; // [0, 1) from the static bed's generator
     void processReverb(float& left, float& right) noexcept;
 
     void prepareReverb();
     void resetReverb();
     void setReverbParams(const HalcyraParams& p, float u, float decayMul, float dampMul);
     float shimmerVoice(float avg) noexcept;
+    // Re-aligns the oscillators' sine/cosine pairs with their phases.
+    void anchorOscillators() noexcept;
 
     std::array<Ramp*, 10> allRamps() noexcept;
+
+    // process() works through the buffer in chunks of this many samples.
+    static constexpr int kChunk = 256;
+    float chunkXL[kChunk] {}, chunkXR[kChunk] {}, chunkWetL[kChunk] {}, chunkWetR[kChunk] {};
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -81,7 +110,7 @@ private:
     int noiseType = 0;
     bool crtOn = false, crtMono = true;
     int crtHold = 1;
-    float crtLevels = 2048.0f;
+    float crtLevels = 2048.0f, crtStep = 1.0f / 2048.0f;
     float squash = 0.5f;
     float pitchRatio = 1.0f;
     bool pitchActive = true;
@@ -89,6 +118,7 @@ private:
 
     // Fixed coefficients (from the rate).
     float preCoef = 0.0f, postCoef = 0.0f, warmCoef = 0.0f;
+    float invRate = 1.0f / 48000.0f;
 
     // Per-frame values of the haze ramps, read by haze().
     float driveNow = 1.0f, smearNow = 0.0f;
@@ -100,37 +130,53 @@ private:
     int holdCounter = 0;
 
     // Smear: a short all-pass blur per channel after the haze low-pass.
-    std::array<std::array<AllPass, 3>, 2> smearStages;
+    std::array<std::array<Delay, 3>, 2> smearStages;
 
     // Tape pitch.
-    std::vector<float> pitchBuf;
-    int pitchIndex = 0, pitchWindow = 1024, fadeCounter = 0;
+    Delay pitchBuf;
+    int pitchWindow = 1024, fadeCounter = 0;
+    float invPitchWindow = 1.0f / 1024.0f;
     float readPhase = 0.0f, wowPhase = 0.0f, flutterPhase = 0.0f;
+    halcyra::fast::Rotor wowOsc, flutterOsc;
 
     // Reverse.
-    std::vector<float> reverseBuf;
-    int reverseIndex = 0, reverseLen = 2048;
+    Delay reverseBuf;
+    int reverseLen = 2048;
+    float invReverseLen = 1.0f / 2048.0f;
     float reversePhase = 0.0f;
+    halcyra::fast::Rotor reverseWindow; // half a turn per cycle: |sin| and |cos| are the windows
 
     // Chorus.
-    std::array<std::vector<float>, 2> chorusBuf;
-    int chorusIndex[2] {};
+    std::array<Delay, 2> chorusBuf;
     float chorusPhase[2] {};
+    halcyra::fast::Rotor chorusOsc[2];
 
     // Static bed.
     juce::Random rng;
     float rumble = 0.0f, rumbleLp = 0.0f, hiss = 0.0f, crackleAmp = 0.0f, crackleSign = 1.0f, drop = 0.0f;
     float phase60 = 0.0f, phase120 = 0.0f, phaseSwell1 = 0.0f, phaseSwell2 = 0.0f;
+    halcyra::fast::Rotor hum60, hum120, swell1, swell2;
 
     // Reverb.
     float lenScale = 1.0f; // sampleRate / 48000
-    std::array<std::vector<float>, 2> preBuf;
-    int preIndex[2] {};
-    std::array<std::array<AllPass, 4>, 2> diffusers;
-    std::array<Line, 8> lines;
+    std::array<Delay, 2> preBuf;
+    std::array<std::array<Delay, 4>, 2> diffusers;
     float dampCoef = 0.0f, dcCoef = 0.0f;
     float roomTarget = 1.0f, t60 = 1.0f;
-    std::vector<float> shimBuf;
-    int shimIndex = 0;
+
+    // The eight feedback lines, one array per quantity so the per-line arithmetic vectorises.
+    std::array<Delay, 8> lines;
+    alignas(16) float lineDamp[8] {};  // damping low-pass states
+    alignas(16) float lineDc[8] {};    // DC-blocker states
+    alignas(16) float linePhase[8] {}; // modulation LFO phases
+    alignas(16) float lineGain[8] {};
+    alignas(16) float lineInc[8] {};   // LFO phase step per sample
+    alignas(16) float lineBase[8] {};  // nominal length at this rate, samples
+    alignas(16) float lineMax[8] {};   // longest readable delay
+    alignas(16) float lineCos[8] {}, lineSin[8] {}, lineStepC[8] {}, lineStepS[8] {};
+
+    Delay shimBuf;
     float shimPhase = 0.0f, shimLp = 0.0f, shimSt = 0.0f;
+    float invShimLen = 1.0f / 512.0f;
+    halcyra::fast::Rotor shimWindow;
 };

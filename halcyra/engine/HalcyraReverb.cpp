@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-constexpr float kPi = juce::MathConstants<float>::pi;
+namespace fast = halcyra::fast;
+
 
 // Nominal sizes at 48 kHz; every length scales with the sample rate.
 constexpr float kBaseLen48k[8] = { 1433, 1601, 1867, 2053, 2251, 2399, 2687, 2999 };
@@ -27,44 +27,47 @@ void HalcyraEngine::prepareReverb()
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        preBuf[(size_t) ch].assign((size_t) std::floor(0.2 * sr + 8.0), 0.0f);
-        preIndex[ch] = 0;
+        preBuf[(size_t) ch].allocate((int) std::floor(0.2 * sr + 8.0));
         for (int k = 0; k < 4; ++k)
         {
             const float len = c * kDiffLen48k[k] * (ch == 0 ? 1.0f : 1.17f);
-            auto& st = diffusers[(size_t) ch][(size_t) k];
-            st.buf.assign((size_t) juce::jmax(8, (int) std::floor(len)), 0.0f);
-            st.index = 0;
+            diffusers[(size_t) ch][(size_t) k].allocate(juce::jmax(8, (int) std::floor(len)));
         }
     }
 
     for (int j = 0; j < 8; ++j)
     {
         auto& line = lines[(size_t) j];
-        line.buf.assign((size_t) std::floor(c * kBaseLen48k[j] * 2.6f) + 64, 0.0f);
-        line.index = 0;
-        line.phase = 0.11f * (float) j;
-        line.gain = 0.5f;
+        line.allocate((int) std::floor(c * kBaseLen48k[j] * 2.6f) + 64);
+        linePhase[j] = 0.11f * (float) j;
+        lineGain[j] = 0.5f;
+        lineInc[j] = (float) (kLineModRate[j] / sr);
+        lineBase[j] = c * kBaseLen48k[j];
+        lineMax[j] = (float) line.len - 4.0f;
+        const double step = 2.0 * juce::MathConstants<double>::pi * kLineModRate[j] / sr;
+        lineStepC[j] = (float) std::cos(step);
+        lineStepS[j] = (float) std::sin(step);
     }
 
-    shimBuf.assign((size_t) juce::jmax((int) std::floor(0.045 * sr), 512), 0.0f);
-    shimIndex = 0;
+    shimBuf.allocate(juce::jmax((int) std::floor(0.045 * sr), 512));
     shimPhase = 0.0f;
+    invShimLen = 1.0f / (float) shimBuf.len;
+    shimWindow.setStep(juce::MathConstants<double>::pi / shimBuf.len);
 }
 
 void HalcyraEngine::resetReverb()
 {
     for (auto& b : preBuf)
-        std::fill(b.begin(), b.end(), 0.0f);
+        b.clear();
     for (auto& chain : diffusers)
         for (auto& st : chain)
-            std::fill(st.buf.begin(), st.buf.end(), 0.0f);
-    for (auto& line : lines)
+            st.clear();
+    for (int j = 0; j < 8; ++j)
     {
-        std::fill(line.buf.begin(), line.buf.end(), 0.0f);
-        line.damp = line.dc = 0.0f;
+        lines[(size_t) j].clear();
+        lineDamp[j] = lineDc[j] = 0.0f;
     }
-    std::fill(shimBuf.begin(), shimBuf.end(), 0.0f);
+    shimBuf.clear();
     shimLp = shimSt = 0.0f;
 }
 
@@ -78,7 +81,7 @@ void HalcyraEngine::setReverbParams(const HalcyraParams& p, float u, float decay
 
     shimmerRamp.setTargetValue(juce::jlimit(0.0f, 1.0f, p.shimmer));
 
-    const float maxPre = (float) preBuf[0].size() - 4.0f;
+    const float maxPre = (float) preBuf[0].len - 4.0f;
     predelayRamp.setTargetValue(juce::jlimit(1.0f, maxPre, 0.001f * p.predelayMs * (float) sampleRate));
 
     const float fd = juce::jlimit(1500.0f, 12000.0f, (3200.0f + 3600.0f * u) * dampMultiplier);
@@ -86,26 +89,25 @@ void HalcyraEngine::setReverbParams(const HalcyraParams& p, float u, float decay
 
     // Each line loses 60 dB in T60 at its nominal length for this room size.
     for (int j = 0; j < 8; ++j)
-        lines[(size_t) j].gain =
-            juce::jmin(0.999f, std::pow(10.0f, -3.0f * kBaseLen48k[j] * roomTarget / (48000.0f * t60)));
+        lineGain[j] = juce::jmin(0.999f, std::pow(10.0f, -3.0f * kBaseLen48k[j] * roomTarget / (48000.0f * t60)));
 }
 
 float HalcyraEngine::shimmerVoice(float avg) noexcept
 {
     shimLp += (avg - shimLp) * 0.012f;
     shimSt += ((avg - shimLp) - shimSt) * 0.55f;
-    shimBuf[(size_t) shimIndex] = shimSt;
+    shimBuf.write(shimSt);
 
-    const float V = (float) shimBuf.size();
-    shimPhase = wrap01(shimPhase + 1.0f / V);
+    const float V = (float) shimBuf.len;
+    shimPhase = wrap01(shimPhase + invShimLen);
+    shimWindow.advance();
     const float phase2 = wrap01(shimPhase + 0.5f);
     // Each head's delay shrinks one sample per sample: it reads at twice the write speed.
     const float d1 = juce::jlimit(2.0f, V - 2.0f, (1.0f - shimPhase) * V);
     const float d2 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase2) * V);
-    const float z = readInterp(shimBuf, shimIndex, d1) * std::sin(kPi * shimPhase)
-                    + readInterp(shimBuf, shimIndex, d2) * std::sin(kPi * phase2);
-    if (++shimIndex >= (int) shimBuf.size())
-        shimIndex = 0;
+    // Windows sin(pi phase) and sin(pi phase2) = |cos(pi phase)|.
+    const float z = readInterp(shimBuf, d1) * std::abs(shimWindow.s) + readInterp(shimBuf, d2) * std::abs(shimWindow.c);
+    shimBuf.advance();
     return z;
 }
 
@@ -117,39 +119,45 @@ void HalcyraEngine::processReverb(float& left, float& right) noexcept
     for (int ch = 0; ch < 2; ++ch)
     {
         auto& buf = preBuf[(size_t) ch];
-        int& index = preIndex[ch];
-        buf[(size_t) index] = in[ch];
-        in[ch] = readInterp(buf, index, d);
-        if (++index >= (int) buf.size())
-            index = 0;
+        buf.write(in[ch]);
+        in[ch] = readInterp(buf, d);
+        buf.advance();
     }
 
-    // Diffusion.
+    // Diffusion: Schroeder all-passes.
     for (int ch = 0; ch < 2; ++ch)
         for (auto& st : diffusers[(size_t) ch])
         {
-            const float stored = st.buf[(size_t) st.index];
+            float* data = st.buf.data();
+            const float stored = data[st.index];
             const float v = in[ch] + kDiffusion * stored;
-            st.buf[(size_t) st.index] = v;
+            data[st.index] = v;
             in[ch] = stored - kDiffusion * v;
-            if (++st.index >= (int) st.buf.size())
-                st.index = 0;
+            st.advance();
         }
     const float dL = in[0], dR = in[1];
 
-    // Taps of the eight modulated lines.
+    // Taps of the eight modulated lines. The modulation sines turn by rotation; their
+    // phases advance alongside for the next anchoring.
     const float s = sizeRamp.getNextValue();
-    const float c = lenScale;
-    const float inv = (float) (1.0 / sampleRate);
-    float tap[8];
+    const float depth = 6.0f * lenScale;
+    alignas(16) float delay[8];
+    for (int j = 0; j < 8; ++j)
+    {
+        const float ph = linePhase[j] + lineInc[j];
+        linePhase[j] = ph - (float) (ph >= 1.0f);
+        const float nc = lineCos[j] * lineStepC[j] - lineSin[j] * lineStepS[j];
+        lineSin[j] = lineSin[j] * lineStepC[j] + lineCos[j] * lineStepS[j];
+        lineCos[j] = nc;
+        const float dl = lineBase[j] * s + depth * lineSin[j];
+        const float capped = dl < lineMax[j] ? dl : lineMax[j];
+        delay[j] = capped > 16.0f ? capped : 16.0f;
+    }
+    alignas(16) float tap[8];
     float sum = 0.0f;
     for (int j = 0; j < 8; ++j)
     {
-        auto& line = lines[(size_t) j];
-        line.phase = wrap01(line.phase + kLineModRate[j] * inv);
-        float delay = c * kBaseLen48k[j] * s + 6.0f * c * std::sin(kTwoPi * line.phase);
-        delay = delay < 16.0f ? 16.0f : juce::jmin(delay, (float) line.buf.size() - 4.0f);
-        tap[j] = readInterp(line.buf, line.index, delay);
+        tap[j] = readInterp(lines[(size_t) j], delay[j]);
         sum += tap[j];
     }
     const float avg = 0.25f * sum;
@@ -158,18 +166,23 @@ void HalcyraEngine::processReverb(float& left, float& right) noexcept
     const float k = shimmerRamp.getNextValue();
     const float z = k > 0.001f ? shimmerVoice(avg) : 0.0f;
 
-    // Feedback through the Householder reflection I - (2/8) * ones (tap - avg).
+    // Feedback through the Householder reflection I - (2/8) * ones (tap - avg), damped and
+    // DC-blocked per line.
     const float K = 0.36f * k * z;
     const float H = 0.5f * dL, J = 0.5f * dR;
-    const float inject[8] = { H + K, J + K, H - K, J - K, H + K, J + K, H - K, J - K };
+    alignas(16) const float inject[8] = { H + K, J + K, H - K, J - K, H + K, J + K, H - K, J - K };
+    alignas(16) float feed[8];
+    for (int j = 0; j < 8; ++j)
+    {
+        lineDamp[j] += ((tap[j] - avg) * lineGain[j] - lineDamp[j]) * dampCoef;
+        lineDc[j] += (lineDamp[j] - lineDc[j]) * dcCoef;
+        feed[j] = (lineDamp[j] - lineDc[j]) + inject[j];
+    }
     for (int j = 0; j < 8; ++j)
     {
         auto& line = lines[(size_t) j];
-        line.damp += ((tap[j] - avg) * line.gain - line.damp) * dampCoef;
-        line.dc += (line.damp - line.dc) * dcCoef;
-        line.buf[(size_t) line.index] = (line.damp - line.dc) + inject[j];
-        if (++line.index >= (int) line.buf.size())
-            line.index = 0;
+        line.write(feed[j]);
+        line.advance();
     }
 
     left = 0.4f * (tap[0] - tap[1] + tap[2] - tap[3]);

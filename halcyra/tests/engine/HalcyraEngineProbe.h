@@ -16,24 +16,37 @@ struct HalcyraEngineProbe
         return e.haze(channel, x);
     }
     float hazeCoef() const { return e.hazeCoef; }
-    float pitch(float x) { return e.pitchDownSample(x); }
+    // Direct stage calls: anchor the oscillators first, as process() does every few samples.
+    float pitch(float x)
+    {
+        e.anchorOscillators();
+        return e.pitchDownSample(x);
+    }
     bool pitchActive() const { return e.pitchActive; }
     int pitchWindow() const { return e.pitchWindow; }
-    float reverse(float x) { return e.processReverse(x); }
+    float reverse(float x)
+    {
+        e.anchorOscillators();
+        return e.processReverse(x);
+    }
     int reverseLength() const { return e.reverseLen; }
-    void reverb(float& l, float& r) { e.processReverb(l, r); }
+    void reverb(float& l, float& r)
+    {
+        e.anchorOscillators();
+        e.processReverb(l, r);
+    }
 
     float t60() const { return e.t60; }
-    float lineGain(int j) const { return e.lines[(size_t) j].gain; }
-    int lineLength(int j) const { return (int) e.lines[(size_t) j].buf.size(); }
-    int diffuserLength(int chain, int k) const { return (int) e.diffusers[(size_t) chain][(size_t) k].buf.size(); }
-    int preDelayLength() const { return (int) e.preBuf[0].size(); }
+    float lineGain(int j) const { return e.lineGain[j]; }
+    int lineLength(int j) const { return e.lines[(size_t) j].len; }
+    int diffuserLength(int chain, int k) const { return e.diffusers[(size_t) chain][(size_t) k].len; }
+    int preDelayLength() const { return e.preBuf[0].len; }
     float preDelayTarget() const { return e.predelayRamp.getTargetValue(); }
-    int shimmerLength() const { return (int) e.shimBuf.size(); }
-    int shimmerWriteIndex() const { return e.shimIndex; }
+    int shimmerLength() const { return e.shimBuf.len; }
+    int shimmerWriteIndex() const { return e.shimBuf.index; }
     bool shimmerBufferSilent() const
     {
-        for (float v : e.shimBuf)
+        for (float v : e.shimBuf.buf)
             if (v != 0.0f)
                 return false;
         return true;

@@ -185,3 +185,81 @@ TEST(HalcyraProcessor, SetNotesWritesTheStateProperty)
     p.setNotes({});
     EXPECT_EQ(p.apvts.state.getProperty("notes").toString(), "");
 }
+
+TEST(HalcyraProcessor, AudioCallbackNeitherAllocatesNorLocks)
+{
+    if (! vantor::rt::guardAvailable())
+        GTEST_SKIP() << "allocation guard unavailable in this build";
+    HalcyraProcessor p;
+    p.prepareToPlay(48000.0, 512);
+    auto set = [&](const char* id, float v) {
+        auto* param = p.apvts.getParameter(id);
+        param->setValueNotifyingHost(param->convertTo0to1(v));
+    };
+    // Every optional stage on.
+    set("shimmer", 80);
+    set("crt", 1);
+    set("static", 60);
+    set("reverse", 70);
+    set("chorus", 90);
+    juce::AudioBuffer<float> buf(2, 512);
+    juce::MidiBuffer midi;
+    juce::Random rng(11);
+    for (int block = 0; block < 300; ++block)
+    {
+        // Parameters move between blocks (message thread), switches and choices included, but
+        // the optional stages stay audible.
+        for (auto* param : p.getParameters())
+            if (rng.nextInt(4) == 0)
+                param->setValueNotifyingHost(rng.nextFloat());
+        set("shimmer", 20.0f + 80.0f * rng.nextFloat());
+        set("static", 20.0f + 80.0f * rng.nextFloat());
+        set("reverse", 20.0f + 80.0f * rng.nextFloat());
+        set("chorus", 20.0f + 80.0f * rng.nextFloat());
+        set("crt", 1);
+        set("noise", (float) (block % 4));
+        vantor::test::fillNoise(buf, 0.8f, (std::uint32_t) block + 1);
+        vantor::rt::ScopedRealtimeCheck check;
+        p.processBlock(buf, midi);
+        const auto c = check.counts();
+        ASSERT_TRUE(c.clean()) << "block " << block << ": " << c.allocations << " allocations, " << c.frees
+                               << " frees, " << c.locks << " locks";
+    }
+    EXPECT_TRUE(vantor::test::allFinite(buf));
+    EXPECT_GT(vantor::test::rms(buf, 0), 0.01);
+}
+
+TEST(HalcyraProcessor, RealtimeGuardCatchesAnAllocation)
+{
+    if (! vantor::rt::guardAvailable())
+        GTEST_SKIP() << "allocation guard unavailable in this build";
+    vantor::rt::ScopedRealtimeCheck check;
+    auto* leak = new std::vector<float>(16);
+    delete leak;
+    EXPECT_GE(check.counts().allocations, 2u);
+}
+
+TEST(HalcyraProcessor, MonoLayoutProcessesTheSingleChannel)
+{
+    HalcyraProcessor p;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add(AudioChannelSet::mono());
+    mono.outputBuses.add(AudioChannelSet::mono());
+    ASSERT_TRUE(p.setBusesLayout(mono));
+    p.prepareToPlay(44100.0, 256);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> empty(1, 0);
+    p.processBlock(empty, midi);
+
+    juce::AudioBuffer<float> buf(1, 22050);
+    vantor::test::fillSine(buf, 44100.0, 220.0, 0.5f);
+    const juce::AudioBuffer<float> in(buf);
+    for (int start = 0; start < buf.getNumSamples(); start += 256)
+    {
+        juce::AudioBuffer<float> view(buf.getArrayOfWritePointers(), 1, start, std::min(256, buf.getNumSamples() - start));
+        p.processBlock(view, midi);
+    }
+    EXPECT_TRUE(vantor::test::allFinite(buf));
+    EXPECT_GT(vantor::test::rms(buf, 0, 11025), 0.05);
+    EXPECT_GT(vantor::test::maxAbsDiff(buf, in), 0.05f); // processed, not passed through
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+// Cheap replacements for the transcendental calls of the per-sample code. Each is accurate
+// far below anything audible (see the engine tests for the bounds) and costs a few
+// multiplies instead of a library call.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace halcyra::fast
+{
+// sin(2 pi x) for any x; exact to about 4e-6.
+inline float sinCycle(float x) noexcept
+{
+    // Fold to [-0.25, 0.25] cycles, where the odd series converges quickly.
+    float q = x - std::floor(x + 0.5f); // [-0.5, 0.5)
+    if (q > 0.25f)
+        q = 0.5f - q;
+    else if (q < -0.25f)
+        q = -0.5f - q;
+    const float t = 6.283185307f * q;
+    const float t2 = t * t;
+    return t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f)))));
+}
+
+// sin(2 pi x) for a phase x in [0, 1). Free of branches (a compare turned into a number, a
+// min and a max), so loops over several oscillators vectorise.
+inline float sinPhase(float x) noexcept
+{
+    const float q = x - (float) (x > 0.5f); // [-0.5, 0.5]
+    // Fold into [-0.25, 0.25], where sin(2 pi q) keeps its value.
+    const float a = 0.5f - q, b = -0.5f - q;
+    const float lo = q < a ? q : a;
+    const float r = lo > b ? lo : b;
+    const float t = 6.283185307f * r;
+    const float t2 = t * t;
+    return t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f)))));
+}
+
+// sin(pi x) for x in [0, 1]: the half-cycle windows of the delay heads.
+inline float sinHalfCycle(float x) noexcept
+{
+    const float q = x > 0.5f ? 1.0f - x : x; // [0, 0.5]: sin(pi q) is symmetric about 0.5
+    const float t = 3.141592654f * (q > 0.25f ? 0.5f - q : q);
+    const float t2 = t * t;
+    // Below a quarter: sin directly; above: cos of the remainder.
+    if (q > 0.25f)
+        return 1.0f + t2 * (-0.5f + t2 * (1.0f / 24.0f + t2 * (-1.0f / 720.0f + t2 * (1.0f / 40320.0f))));
+    return t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f)))));
+}
+
+// tanh(x) within 1.3e-4 (Pade approximant, limited to +-1 where it would overshoot). Only
+// min and max, no branches: its input is often noise.
+inline float tanh(float x) noexcept
+{
+    x = x < 4.97f ? x : 4.97f;
+    x = x > -4.97f ? x : -4.97f;
+    const float x2 = x * x;
+    const float y = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)))
+                    / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + 28.0f * x2)));
+    const float hi = y < 1.0f ? y : 1.0f;
+    return hi > -1.0f ? hi : -1.0f;
+}
+
+// c ? a : b without a jump (bit masks), for conditions that flip at random.
+inline float pick(bool c, float a, float b) noexcept
+{
+    std::uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const std::uint32_t mask = 0u - (std::uint32_t) c;
+    const std::uint32_t r = (ua & mask) | (ub & ~mask);
+    float out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+
+} // namespace halcyra::fast
+
+namespace halcyra::fast
+{
+// The sine and cosine of an angle that grows by a fixed step every sample: one complex
+// multiply per sample instead of a sine. Anchor it to the true angle now and then (every
+// few hundred samples) so rounding cannot build up.
+struct Rotor
+{
+    float c = 1.0f, s = 0.0f;
+    float stepC = 1.0f, stepS = 0.0f;
+
+    void setStep(double radians)
+    {
+        stepC = (float) std::cos(radians);
+        stepS = (float) std::sin(radians);
+    }
+    // The angle as a fraction of a full turn, in [0, 1).
+    void anchor(float turns) noexcept
+    {
+        s = sinPhase(turns);
+        const float quarter = turns + 0.25f;
+        c = sinPhase(quarter >= 1.0f ? quarter - 1.0f : quarter);
+    }
+    void advance() noexcept
+    {
+        const float nc = c * stepC - s * stepS;
+        s = s * stepC + c * stepS;
+        c = nc;
+    }
+};
+} // namespace halcyra::fast
