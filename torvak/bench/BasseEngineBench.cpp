@@ -101,8 +101,8 @@ void EveryStageOnCab1024(benchmark::State& state)
     runEngine(state, e, p);
 }
 
-// The convolution's inner sum alone, per kernel, both channels at 1024 taps.
-void CabDot1024(benchmark::State& state)
+// The convolution alone, per kernel: 64-sample chunks through 1024 taps, one channel.
+void CabFir1024(benchmark::State& state)
 {
     const int index = (int) state.range(0);
     if (index >= basse::numDotKernelSets())
@@ -112,21 +112,22 @@ void CabDot1024(benchmark::State& state)
     }
     const auto& k = basse::dotKernelSet(index);
     state.SetLabel(k.name);
-    std::vector<float> taps(1024), h0(2048), h1(2048);
-    for (size_t i = 0; i < taps.size(); ++i)
-        taps[i] = std::sin(0.01f * (float) i);
-    for (size_t i = 0; i < h0.size(); ++i)
-        h0[i] = h1[i] = std::cos(0.003f * (float) i);
+    constexpr int taps = 1024, chunk = 64;
+    std::vector<float> t(taps), x(taps + 4096 + basse::kFirRun), out(chunk);
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = std::sin(0.01f * (float) i);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = std::cos(0.003f * (float) i);
     int pos = 0;
     for (auto _ : state)
     {
-        float a = 0.0f, b = 0.0f;
-        k.dot2(taps.data(), h0.data() + pos + 1, h1.data() + pos + 1, 1024, a, b);
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(b);
-        pos = (pos + 1) & 1023;
+        k.fir(t.data(), taps, x.data() + pos, out.data(), chunk);
+        benchmark::DoNotOptimize(out.data());
+        pos = (pos + chunk) & 4095;
     }
-    state.counters["realtime"] = benchmark::Counter((double) state.iterations() / kFs, benchmark::Counter::kIsRate);
+    // Two channels per stereo sample.
+    state.counters["realtime"] = benchmark::Counter((double) state.iterations() * chunk / 2 / kFs,
+                                                    benchmark::Counter::kIsRate);
 }
 } // namespace
 
@@ -134,6 +135,6 @@ BENCHMARK(Defaults);
 BENCHMARK(EveryStageOn);
 BENCHMARK(EveryStageOnCabSynthesised);
 BENCHMARK(EveryStageOnCab1024);
-BENCHMARK(CabDot1024)->DenseRange(0, 2);
+BENCHMARK(CabFir1024)->DenseRange(0, 2);
 
 BENCHMARK_MAIN();

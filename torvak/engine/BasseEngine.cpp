@@ -4,6 +4,8 @@
 
 namespace
 {
+constexpr float kDbToNeper = 0.11512925465f; // ln(10) / 20
+
 inline float clamp01(float x) noexcept { return juce::jlimit(0.0f, 1.0f, x); }
 
 // One-pole coefficient for a time constant, as every follower here uses it.
@@ -282,6 +284,7 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
         std::copy(io[k], io[k] + len, c.x[k]);
 
     // Shared steps, once per sample for both channels.
+    Section::Runner octTrack(octTrackLp), subTrack(subTrackLp);
     for (int j = 0; j < len; ++j)
     {
         const float e = fuzzDriveSmooth.getNextValue();
@@ -305,7 +308,7 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
         if (over > 0.0f)
         {
             const float gdb = (1.0f / ratio - 1.0f) * over;
-            compTarget = gdb > -100.0f ? std::pow(10.0f, gdb / 20.0f) : 0.0f;
+            compTarget = gdb > -100.0f ? std::exp(gdb * kDbToNeper) : 0.0f; // 10^(gdb / 20)
         }
         compGain += (compTarget - compGain) * 0.2f;
         c.compGain[j] = compGain;
@@ -352,21 +355,20 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
 
         const float octSubLevel = octSubSmooth.getNextValue();
         const float octUpLevel = octUpSmooth.getNextValue();
-        float octSig = 0.0f;
         if (octOn)
         {
             const float mid = (x0 + x1) * 0.5f;
-            const float tracked = octTrackLp.processSample(mid);
+            const float tracked = octTrack(mid);
             if (tracked > 0.0f && octPrev <= 0.0f)
                 octSign = -octSign;
             octPrev = tracked;
             const float a = std::abs(mid);
             octEnv += (a - octEnv) * octEnvCoef;
-            const float down = basse::tanh(octEnv * octSign * 1.6f);
             octUpDc += (2.0f * a - octUpDc) * 0.0012f;
-            octSig = (2.0f * a - octUpDc) * octUpLevel + octSubLevel * down;
+            c.octArg[j] = octEnv * octSign * 1.6f; // shaped below, a vector at a time
+            c.octUp[j] = (2.0f * a - octUpDc) * octUpLevel;
+            c.octSubLevel[j] = octSubLevel;
         }
-        c.octSig[j] = octSig;
 
         c.gritDrive[j] = gritDriveSmooth.getNextValue();
         c.gritMix[j] = gritMixSmooth.getNextValue();
@@ -390,27 +392,23 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
         const float mid = (x0 + x1) * 0.5f;
         const float am = std::abs(mid);
 
-        float subSig = 0.0f;
         if (subRuns)
         {
-            const float tracked = subTrackLp.processSample(mid);
+            const float tracked = subTrack(mid);
             if (tracked > 0.0f && subPrev <= 0.0f)
                 subSign = -subSign;
             subEnv += (am - subEnv) * 0.002f;
             subPrev = tracked;
-            subSig = subSmoothLp.processSample(basse::tanh(subEnv * subSign * 2.2f)) * subLevel;
+            c.subArg[j] = subEnv * subSign * 2.2f;
         }
-        c.subSig[j] = subSig;
 
-        float gOct = 0.0f;
         if (gtrOctRuns)
         {
             const float a2 = 2.0f * am;
             gtrOctEnv += (a2 - gtrOctEnv) * 0.03f;
             const float kg = e > 8.0f ? 5.4f : 0.35f * e + 2.6f;
-            gOct = gtrOctLp.processSample(gtrOctHp.processSample(basse::tanh((a2 - gtrOctEnv) * kg))) * gtrOctAmt;
+            c.gOctArg[j] = (a2 - gtrOctEnv) * kg;
         }
-        c.gOct[j] = gOct;
 
         c.bassW[j] = 1.0f - 0.4f * blend;
         c.gtrW[j] = 1.5f * blend;
@@ -427,6 +425,37 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
         }
         c.norm[j] = normValue;
     }
+
+    octTrack.save();
+    subTrack.save();
+
+    // The generators' shaping, then the filters after it.
+    if (octOn)
+        for (int j = 0; j < len; ++j)
+            c.octSig[j] = c.octUp[j] + c.octSubLevel[j] * basse::tanh(c.octArg[j]);
+    if (subRuns)
+    {
+        for (int j = 0; j < len; ++j)
+            c.subArg[j] = basse::tanh(c.subArg[j]);
+        Section::Runner smooth(subSmoothLp);
+        for (int j = 0; j < len; ++j)
+            c.subSig[j] = smooth(c.subArg[j]) * subLevel;
+        smooth.save();
+    }
+    else
+        std::fill(c.subSig, c.subSig + len, 0.0f);
+    if (gtrOctRuns)
+    {
+        for (int j = 0; j < len; ++j)
+            c.gOctArg[j] = basse::tanh(c.gOctArg[j]);
+        Section::Runner hp(gtrOctHp), lp(gtrOctLp);
+        for (int j = 0; j < len; ++j)
+            c.gOct[j] = lp(hp(c.gOctArg[j])) * gtrOctAmt;
+        hp.save();
+        lp.save();
+    }
+    else
+        std::fill(c.gOct, c.gOct + len, 0.0f);
 
     // Subsonic cut, compression, octave generator and crossover.
     for (int j = 0; j < len; ++j)
@@ -462,23 +491,36 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
 
     // Bass rig: clean low band, driven high band with its growl, sub octave. The filters
     // run first; the shaping after them has no state and runs a vector at a time.
-    for (int j = 0; j < len; ++j)
+    {
+        Section::Runner drive[2] { Section::Runner(driveLp[0]), Section::Runner(driveLp[1]) };
+        Section::Runner growl[2] { Section::Runner(growlBp[0]), Section::Runner(growlBp[1]) };
+        for (int j = 0; j < len; ++j)
+            for (int k = 0; k < C; ++k)
+            {
+                const float a1 = drive[k](c.high[k][j]);
+                c.s[k][j] = a1;
+                if (growlRuns)
+                    c.band[k][j] = growl[k](a1);
+            }
         for (int k = 0; k < C; ++k)
         {
-            const float a1 = driveLp[(size_t) k].processSample(c.high[k][j]);
-            c.s[k][j] = a1;
-            if (growlRuns)
-                c.band[k][j] = growlBp[(size_t) k].processSample(a1);
+            drive[k].save();
+            growl[k].save();
         }
+    }
     const float growlGain = 11.0f * growlAmt + 2.0f;
     for (int k = 0; k < C; ++k)
+    {
+        if (growlRuns)
+            for (int j = 0; j < len; ++j)
+                c.s[k][j] = 1.7f * basse::tanh(c.s[k][j] * bassDriveGain)
+                            + growlAmt * 1.5f * basse::tanh(growlGain * c.band[k][j]);
+        else
+            for (int j = 0; j < len; ++j)
+                c.s[k][j] = 1.7f * basse::tanh(c.s[k][j] * bassDriveGain);
         for (int j = 0; j < len; ++j)
-        {
-            float drv = 1.7f * basse::tanh(c.s[k][j] * bassDriveGain);
-            if (growlRuns)
-                drv += growlAmt * 1.5f * basse::tanh(growlGain * c.band[k][j]);
-            c.bass[k][j] = 3.0f * c.low[k][j] + drv + 2.0f * c.subSig[j];
-        }
+            c.bass[k][j] = 3.0f * c.low[k][j] + c.s[k][j] + 2.0f * c.subSig[j];
+    }
 
     if (cabIrOn)
         for (int k = 0; k < C; ++k)
@@ -489,13 +531,23 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
         }
 
     // Blend and tone: body, presence, cabinet low-pass.
-    for (int j = 0; j < len; ++j)
+    {
+        Section::Runner body[2] { Section::Runner(bodyPeak[0]), Section::Runner(bodyPeak[1]) };
+        Section::Runner pres[2] { Section::Runner(presPeak[0]), Section::Runner(presPeak[1]) };
+        Section::Runner cab[2] { Section::Runner(cabLp[0]), Section::Runner(cabLp[1]) };
+        for (int j = 0; j < len; ++j)
+            for (int k = 0; k < C; ++k)
+            {
+                const float s = c.bass[k][j] * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
+                c.s[k][j] = cab[k](pres[k](body[k](s)));
+            }
         for (int k = 0; k < C; ++k)
         {
-            const auto kk = (size_t) k;
-            const float s = c.bass[k][j] * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
-            c.s[k][j] = cabLp[kk].processSample(presPeak[kk].processSample(bodyPeak[kk].processSample(s)));
+            body[k].save();
+            pres[k].save();
+            cab[k].save();
         }
+    }
 
     if (gritOn)
         for (int k = 0; k < C; ++k)
@@ -528,6 +580,7 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
 
     // Transient emphasis (up to +45 % while the fast follower leads the slow one), final
     // low-pass, pump and level trim, soft clip, dry/wet mix and output gain.
+    Section::Runner out[2] { Section::Runner(outLp[0]), Section::Runner(outLp[1]) };
     for (int j = 0; j < len; ++j)
         for (int k = 0; k < C; ++k)
         {
@@ -539,8 +592,10 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
             const float lead = transFast[kk] - transSlow[kk];
             if (lead > 0.0f)
                 s *= 1.0f + 0.45f * std::min(7.0f * lead, 1.0f);
-            c.s[k][j] = outLp[kk].processSample(s);
+            c.s[k][j] = out[k](s);
         }
+    for (int k = 0; k < C; ++k)
+        out[k].save();
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < len; ++j)
         {

@@ -146,6 +146,7 @@ private:
     {
         float x[2][kChunk], low[2][kChunk], high[2][kChunk], bass[2][kChunk], gtr[2][kChunk], s[2][kChunk];
         float band[2][kChunk];
+        float octArg[kChunk], octUp[kChunk], octSubLevel[kChunk], subArg[kChunk], gOctArg[kChunk];
         float chorusDelay[2][kChunk];
         float keyLevel[kChunk], compGain[kChunk], pumpGain[kChunk], monoLow[kChunk], octSig[kChunk];
         float subSig[kChunk], gOct[kChunk], drive[kChunk], stage2[kChunk], norm[kChunk], gtrLevel[kChunk];

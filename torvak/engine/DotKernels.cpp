@@ -21,12 +21,6 @@ float dotGeneric(const float* a, const float* b, int n) noexcept
     return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
 }
 
-void dot2Generic(const float* t, const float* b0, const float* b1, int n, float& o0, float& o1) noexcept
-{
-    o0 = dotGeneric(t, b0, n);
-    o1 = dotGeneric(t, b1, n);
-}
-
 void firGeneric(const float* t, int n, const float* x, float* out, int count) noexcept
 {
     for (int j = 0; j < count; ++j)
@@ -60,21 +54,6 @@ void firSse(const float* t, int n, const float* x, float* out, int count) noexce
         out[j] = dotSse(t, x + j, n);
 }
 
-void dot2Sse(const float* t, const float* b0, const float* b1, int n, float& o0, float& o1) noexcept
-{
-    __m128 p0 = _mm_setzero_ps(), p1 = p0, q0 = p0, q1 = p0;
-    for (int i = 0; i < n; i += 8)
-    {
-        const __m128 ta = _mm_loadu_ps(t + i), tb = _mm_loadu_ps(t + i + 4);
-        p0 = _mm_add_ps(p0, _mm_mul_ps(ta, _mm_loadu_ps(b0 + i)));
-        p1 = _mm_add_ps(p1, _mm_mul_ps(tb, _mm_loadu_ps(b0 + i + 4)));
-        q0 = _mm_add_ps(q0, _mm_mul_ps(ta, _mm_loadu_ps(b1 + i)));
-        q1 = _mm_add_ps(q1, _mm_mul_ps(tb, _mm_loadu_ps(b1 + i + 4)));
-    }
-    o0 = hsum(_mm_add_ps(p0, p1));
-    o1 = hsum(_mm_add_ps(q0, q1));
-}
-
 __attribute__((target("avx2,fma"))) inline float hsum256(__m256 v) noexcept
 {
     return hsum(_mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
@@ -91,28 +70,13 @@ __attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b
     return hsum256(_mm256_add_ps(s0, s1));
 }
 
-__attribute__((target("avx2,fma"))) void dot2Avx2(const float* t, const float* b0, const float* b1, int n,
-                                                  float& o0, float& o1) noexcept
-{
-    __m256 p0 = _mm256_setzero_ps(), p1 = p0, q0 = p0, q1 = p0;
-    for (int i = 0; i < n; i += 16)
-    {
-        const __m256 ta = _mm256_loadu_ps(t + i), tb = _mm256_loadu_ps(t + i + 8);
-        p0 = _mm256_fmadd_ps(ta, _mm256_loadu_ps(b0 + i), p0);
-        p1 = _mm256_fmadd_ps(tb, _mm256_loadu_ps(b0 + i + 8), p1);
-        q0 = _mm256_fmadd_ps(ta, _mm256_loadu_ps(b1 + i), q0);
-        q1 = _mm256_fmadd_ps(tb, _mm256_loadu_ps(b1 + i + 8), q1);
-    }
-    o0 = hsum256(_mm256_add_ps(p0, p1));
-    o1 = hsum256(_mm256_add_ps(q0, q1));
-}
-
 // Thirty-two outputs at a time: each tap is broadcast once and meets four vectors of
 // consecutive inputs, so the taps are read once per run instead of once per output.
 __attribute__((target("avx2,fma"))) void firAvx2(const float* t, int n, const float* x, float* out,
                                                  int count) noexcept
 {
-    for (int j0 = 0; j0 < count; j0 += kFirRun)
+    constexpr int run = 32;
+    for (int j0 = 0; j0 < count; j0 += run)
     {
         __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
         const float* xj = x + j0;
@@ -124,14 +88,14 @@ __attribute__((target("avx2,fma"))) void firAvx2(const float* t, int n, const fl
             a2 = _mm256_fmadd_ps(tap, _mm256_loadu_ps(xj + i + 16), a2);
             a3 = _mm256_fmadd_ps(tap, _mm256_loadu_ps(xj + i + 24), a3);
         }
-        alignas(32) float run[kFirRun];
-        _mm256_store_ps(run, a0);
-        _mm256_store_ps(run + 8, a1);
-        _mm256_store_ps(run + 16, a2);
-        _mm256_store_ps(run + 24, a3);
-        const int m = count - j0 < kFirRun ? count - j0 : kFirRun;
+        alignas(32) float sums[run];
+        _mm256_store_ps(sums, a0);
+        _mm256_store_ps(sums + 8, a1);
+        _mm256_store_ps(sums + 16, a2);
+        _mm256_store_ps(sums + 24, a3);
+        const int m = count - j0 < run ? count - j0 : run;
         for (int j = 0; j < m; ++j)
-            out[j0 + j] = run[j];
+            out[j0 + j] = sums[j];
     }
 }
 
@@ -142,10 +106,10 @@ bool cpuHasAvx2Fma() noexcept
 }
 #endif
 
-constexpr DotKernels kGeneric { dotGeneric, dot2Generic, firGeneric, "generic" };
+constexpr DotKernels kGeneric { dotGeneric, firGeneric, "generic" };
 #if BASSE_X86
-constexpr DotKernels kSse { dotSse, dot2Sse, firSse, "sse2" };
-constexpr DotKernels kAvx2 { dotAvx2, dot2Avx2, firAvx2, "avx2+fma" };
+constexpr DotKernels kSse { dotSse, firSse, "sse2" };
+constexpr DotKernels kAvx2 { dotAvx2, firAvx2, "avx2+fma" };
 #endif
 
 struct Available

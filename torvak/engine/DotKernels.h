@@ -1,19 +1,17 @@
 #pragma once
 
-// Dot products for the cabinet convolution. The length must be a multiple of
-// kDotBlock and the arrays zero-padded up to it; the fastest kernel the CPU supports
-// is chosen once, at first use.
+// Sums of products for the cabinet convolution. Lengths must be a multiple of kDotBlock
+// (the taps zero-padded up to it); the fastest kernel set the CPU supports is chosen once,
+// at first use. An AVX-512 block kernel was measured slower than the AVX2 one here.
 namespace basse
 {
 inline constexpr int kDotBlock = 16;
-inline constexpr int kFirRun = 32;
+inline constexpr int kFirRun = 32; // the longest run a kernel computes at once
 
 struct DotKernels
 {
     // Returns the sum of a[i] * b[i].
     float (*dot)(const float* a, const float* b, int n) noexcept;
-    // Both channels against the same taps in one pass, so each tap is loaded once.
-    void (*dot2)(const float* taps, const float* b0, const float* b1, int n, float& out0, float& out1) noexcept;
     // A run of `count` outputs: out[j] = sum of taps[i] * x[j + i] for i below n. It may
     // read x up to index roundUp(count, kFirRun) + n - 2.
     void (*fir)(const float* taps, int n, const float* x, float* out, int count) noexcept;

@@ -195,33 +195,37 @@ TEST(BasseStages, PhaserMixZeroIsTheInputAndFullMixIsAnAllPass)
     EXPECT_NEAR(vantor::test::toneAmplitude(wet.data() + 4800, 4800, 48000.0, 440.0), 1.0, 0.01);
 }
 
-TEST(BasseStages, EveryDotKernelGivesTheDirectSum)
+TEST(BasseStages, EveryConvolutionKernelGivesTheDirectSum)
 {
     std::mt19937 rng(21);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
     for (int n : { 16, 624, 1024 })
-    {
-        std::vector<float> t((size_t) n), a((size_t) n), b((size_t) n);
-        double ra = 0.0, rb = 0.0, scale = 0.0;
-        for (int i = 0; i < n; ++i)
+        for (int count : { 1, 31, 64 })
         {
-            t[(size_t) i] = u(rng);
-            a[(size_t) i] = u(rng);
-            b[(size_t) i] = u(rng);
-            ra += (double) t[(size_t) i] * a[(size_t) i];
-            rb += (double) t[(size_t) i] * b[(size_t) i];
-            scale += std::abs((double) t[(size_t) i]);
+            std::vector<float> t((size_t) n), x((size_t) (n + count + basse::kFirRun));
+            for (auto& v : t)
+                v = u(rng);
+            for (auto& v : x)
+                v = u(rng);
+            double scale = 0.0;
+            for (float v : t)
+                scale += std::abs((double) v);
+            for (int k = 0; k < basse::numDotKernelSets(); ++k)
+            {
+                const auto& set = basse::dotKernelSet(k);
+                std::vector<float> out((size_t) count + 1, 7.0f);
+                set.fir(t.data(), n, x.data(), out.data(), count);
+                for (int j = 0; j < count; ++j)
+                {
+                    double ref = 0.0;
+                    for (int i = 0; i < n; ++i)
+                        ref += (double) t[(size_t) i] * x[(size_t) (j + i)];
+                    ASSERT_NEAR(out[(size_t) j], ref, scale * 1.0e-6) << set.name << " n=" << n << " j=" << j;
+                    if (j == 0)
+                        EXPECT_NEAR(set.dot(t.data(), x.data(), n), ref, scale * 1.0e-6) << set.name;
+                }
+                EXPECT_EQ(out[(size_t) count], 7.0f) << set.name << ": wrote past the run";
+            }
         }
-        for (int k = 0; k < basse::numDotKernelSets(); ++k)
-        {
-            const auto& set = basse::dotKernelSet(k);
-            float oa = 0.0f, ob = 0.0f;
-            set.dot2(t.data(), a.data(), b.data(), n, oa, ob);
-            const double tol = scale * 1.0e-6;
-            EXPECT_NEAR(oa, ra, tol) << set.name << " n=" << n;
-            EXPECT_NEAR(ob, rb, tol) << set.name << " n=" << n;
-            EXPECT_NEAR(set.dot(t.data(), a.data(), n), ra, tol) << set.name << " n=" << n;
-        }
-    }
     EXPECT_STREQ(basse::dotKernels().name, basse::dotKernelSet(0).name);
 }
