@@ -5,6 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+// Children of this process that have exited but were never waited for.
+int zombieChildren()
+{
+    int n = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator(juce::File("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto stat = entry.getFile().getChildFile("stat").loadFileAsString();
+        // pid (comm) state ppid ...
+        const auto fields = juce::StringArray::fromTokens(stat.fromLastOccurrenceOf(")", false, false), " ", "");
+        if (fields.size() > 2 && fields[1] == "Z" && fields[2].getIntValue() == (int) getpid())
+            ++n;
+    }
+    return n;
+}
+} // namespace
 
 TEST(WebLauncher, OnlyPlainWebAddressesQualify)
 {
@@ -58,4 +77,9 @@ TEST(WebLauncher, StartsTheOpenerWithTheAddressAsItsOnlyArgument)
     setenv("PATH", oldPath.toRawUTF8(), 1);
     EXPECT_EQ(record.loadFileAsString(), "1\n" + url + "\n");
     EXPECT_FALSE(canary.exists());
+
+    // The finished opener is waited for, not left behind as a zombie.
+    for (int i = 0; i < 100 && zombieChildren() > 0; ++i)
+        juce::Thread::sleep(10);
+    EXPECT_EQ(zombieChildren(), 0);
 }
