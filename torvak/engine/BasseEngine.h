@@ -10,8 +10,9 @@
 #include <array>
 #include <vector>
 
-// Torvak's DSP engine: at most two channels, processed in place, sample by sample,
-// in single precision. Buffers are sized in prepare(); process() never allocates.
+// Torvak's DSP engine: at most two channels, processed in place in single precision;
+// the per-sample chain runs stage by stage over short chunks (see process()). Buffers
+// are sized in prepare(); process() never allocates.
 class BasseEngine
 {
 public:
@@ -28,7 +29,8 @@ public:
     // The same from a given file (a missing or unreadable one gives the synthesised response).
     void loadCabIR(const juce::File& irFile);
 
-    // One convolution step for one channel; the input itself when there are no taps.
+    // One convolution step for one channel (the sum only, without the stage's 1.95); the
+    // input itself when there are no taps.
     float cabConv(int channel, float sample) noexcept;
 
     // Read-only views for tests and tools.
