@@ -27,6 +27,24 @@ constexpr const char* kGreeting2 = "drop a sound on me n we'll make it dreamy k?
 
 juce::String bodyOf(const juce::String& line) { return line.fromFirstOccurrenceOf("|", false, false); }
 bool isUserLine(const juce::String& line) { return line.startsWith("U|"); }
+
+// The framework's timers may fire a few milliseconds early; a task that is not yet due
+// waits again for the rest, so a delay is never cut short.
+void runWhenDue(double dueMs, std::function<void()> task)
+{
+    const double left = dueMs - juce::Time::getMillisecondCounterHiRes();
+    if (left > 0.0)
+        juce::Timer::callAfterDelay(juce::jmax(1, (int) std::ceil(left)),
+                                    [dueMs, task = std::move(task)]() mutable { runWhenDue(dueMs, std::move(task)); });
+    else
+        task();
+}
+
+void callAfterAtLeast(int delayMs, std::function<void()> task)
+{
+    const double due = juce::Time::getMillisecondCounterHiRes() + delayMs;
+    juce::Timer::callAfterDelay(delayMs, [due, task = std::move(task)]() mutable { runWhenDue(due, std::move(task)); });
+}
 } // namespace
 
 //==============================================================================
@@ -186,7 +204,7 @@ HalcyraEditor::HalcyraEditor(HalcyraProcessor& p)
     : AudioProcessorEditor(p),
       processor(p),
       randomInt([](int n) { return juce::Random::getSystemRandom().nextInt(n); }),
-      schedule([](int delayMs, std::function<void()> task) { juce::Timer::callAfterDelay(delayMs, std::move(task)); })
+      schedule(callAfterAtLeast)
 {
     auto& state = processor.apvts.state;
 

@@ -157,6 +157,10 @@ struct OpenEditor
         window->setContentNonOwned(editor.get(), true);
         window->setTopLeftPosition(40, 40);
         window->setVisible(true);
+        // Without a window manager nothing gives the new window the input focus; pop-up
+        // menus close at once in an application that has never been focused.
+        if (auto* peer = window->getPeer())
+            peer->grabFocus();
         pumpMessages(20);
     }
 

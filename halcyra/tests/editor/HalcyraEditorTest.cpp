@@ -442,9 +442,9 @@ TEST(HalcyraEditorBot, ReplyArrivesAfterTheTypingDelay)
         halcyratest::pumpUntil([&] { return ! A::typing(w.e()); }, expectedMs + 500);
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
         EXPECT_FALSE(A::typing(w.e()));
-        EXPECT_GE(elapsed, expectedMs - 5) << "draw " << draw;
-        // The message loop delivers within a few milliseconds of the due time.
-        EXPECT_LE(elapsed, expectedMs + 60) << "draw " << draw;
+        EXPECT_GE(elapsed, expectedMs - 1) << "draw " << draw; // never early
+        // Delivered soon after it is due (with slack for a loaded test machine).
+        EXPECT_LE(elapsed, expectedMs + 400) << "draw " << draw;
         EXPECT_EQ(A::lines(w.e())[2], "S|ow!! ok ok i'm here, whatchu wanna make ~");
     }
 }

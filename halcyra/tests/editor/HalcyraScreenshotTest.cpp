@@ -129,8 +129,9 @@ TEST(HalcyraScreenshots, MenusOpen)
     for (const auto& c : cases)
     {
         Scene scene(c.scheme);
+        // Pictured as soon as it opens: under parallel tests another process may take the
+        // display's focus, and a menu closes when its application loses it.
         scene.e().mouseUp(halcyratest::mouseAt(scene.e(), A::menuRect(scene.e(), c.label).getCentre()));
-        halcyratest::pumpMessages(80);
         ASSERT_EQ(countMenus(), 1) << c.file;
         const auto img = windowWithMenus(scene.e());
         EXPECT_TRUE(vantor::test::savePng(img, c.file));
@@ -157,8 +158,7 @@ TEST(HalcyraScreenshots, YearPopup)
     Scene scene(1);
     auto& year = A::year(scene.e());
     year.showPopup();
-    halcyratest::pumpMessages(80);
-    EXPECT_EQ(countMenus(), 1);
+    ASSERT_EQ(countMenus(), 1);
     EXPECT_TRUE(vantor::test::savePng(windowWithMenus(scene.e()), "halcyra_classic95_year_popup"));
     juce::PopupMenu::dismissAllActiveMenus();
     halcyratest::pumpMessages(20);
