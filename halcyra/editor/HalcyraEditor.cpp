@@ -115,10 +115,9 @@ void MoodSelector::mouseDown(const juce::MouseEvent& e)
 void MoodSelector::paint(juce::Graphics& g)
 {
     const float w6 = (float) getWidth() / 6.0f;
+    const float h = juce::jmax((float) getHeight() - 4.0f, 0.0f);
     for (int j = 0; j < 6; ++j)
-        drawFace(g,
-                 { (float) j * w6 + 2.0f, 2.0f, juce::jmax(w6 - 4.0f, 0.0f), juce::jmax((float) getHeight() - 4.0f, 0.0f) },
-                 j, j == selected);
+        drawFace(g, { (float) j * w6 + 2.0f, 2.0f, juce::jmax(w6 - 4.0f, 0.0f), h }, j, j == selected);
 }
 
 void MoodSelector::drawFace(juce::Graphics& g, juce::Rectangle<float> r, int face, bool isSelected)
@@ -763,7 +762,10 @@ void HalcyraEditor::botSay(const juce::String& text)
     });
 }
 
-juce::String HalcyraEditor::randomReply() { return halcyra::kReplies[(size_t) randomInt((int) halcyra::kReplies.size())]; }
+juce::String HalcyraEditor::randomReply()
+{
+    return halcyra::kReplies[(size_t) randomInt((int) halcyra::kReplies.size())];
+}
 
 void HalcyraEditor::sendMessage()
 {

@@ -121,8 +121,8 @@ void Win95LAF::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& 
 
     g.setColour(textColour);
     g.setFont(win95Font(13.0f, false));
-    g.drawText(text, juce::Rectangle<int>(x + 20, y, juce::jmax(w - kItemTextInsets, 0), h), juce::Justification::centredLeft,
-               true);
+    g.drawText(text, juce::Rectangle<int>(x + 20, y, juce::jmax(w - kItemTextInsets, 0), h),
+               juce::Justification::centredLeft, true);
 
     if (isTicked)
         g.drawText(juce::String(juce::CharPointer_UTF8("\xe2\x9c\x93")), juce::Rectangle<int>(x + 4, y, 14, h),

@@ -185,5 +185,6 @@ TEST(HalcyraScreenshots, SnakeRunningAndGameOver)
     ASSERT_TRUE(snake.gameOver);
     const auto over = vantor::test::snapshot(scene.e());
     EXPECT_TRUE(vantor::test::savePng(over, "halcyra_snake_game_over"));
-    EXPECT_NE(over.getPixelAt(area.getCentreX(), area.getCentreY() + 8), running.getPixelAt(area.getCentreX(), area.getCentreY() + 8));
+    const auto probe = area.getCentre().translated(0, 8); // under "GAME OVER"
+    EXPECT_NE(over.getPixelAt(probe.x, probe.y), running.getPixelAt(probe.x, probe.y));
 }
