@@ -1,20 +1,15 @@
 #pragma once
 // Shared pieces of the chat window tests: a processor with its editor in a real window,
-// a bounded message pump, synthetic mouse events, and access to the editor's internals.
+// scripted randomness and delays, synthetic mouse events, and access to the editor's internals.
 #include "editor/HalcyraEditor.h"
 #include "plugin/HalcyraProcessor.h"
+
+#include "vantor_test/GuiTest.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
-#include <dlfcn.h>
 #include <memory>
-
-namespace juce
-{
-// One step of the framework's Linux event loop (what its dispatch loop repeats).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 struct HalcyraEditorAccess
 {
@@ -61,42 +56,8 @@ struct HalcyraEditorAccess
 
 namespace halcyratest
 {
-// Without a window manager some X properties a window asks for do not exist. The
-// standalone shell tolerates that through its X error handler; Xlib's default one
-// ends the process, so the test binary installs a tolerant one too.
-inline void tolerateXErrors()
-{
-    static const bool installed = [] {
-        juce::Desktop::getInstance();
-        if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        {
-            using Handler = int (*)(void*, void*);
-            using SetHandler = Handler (*)(Handler);
-            if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
-                set([](void*, void*) { return 0; });
-            dlclose(xlib);
-        }
-        return true;
-    }();
-    juce::ignoreUnused(installed);
-}
-
-inline void pumpMessages(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-}
-
-template <typename Condition>
-bool pumpUntil(Condition&& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
-        pumpMessages(2);
-    return done();
-}
+using vantor::test::pumpMessages;
+using vantor::test::pumpUntil;
 
 // Delayed bot lines held back until the test releases them.
 struct HeldTasks
@@ -150,7 +111,7 @@ struct OpenEditor
     explicit OpenEditor(std::unique_ptr<HalcyraProcessor> existing = nullptr)
         : processor(existing ? std::move(existing) : std::make_unique<HalcyraProcessor>())
     {
-        tolerateXErrors();
+        vantor::test::tolerateXErrors();
         editor.reset(static_cast<HalcyraEditor*>(processor->createEditor()));
         window = std::make_unique<juce::DocumentWindow>("Halcyra", juce::Colours::black, 0);
         window->setUsingNativeTitleBar(true);
