@@ -161,7 +161,9 @@ void MoodSelector::drawFace(juce::Graphics& g, juce::Rectangle<float> r, int fac
     switch (face)
     {
         case 0:
-            mouth.addArc(cx - 0.5f * R, cy - 0.05f * R, R, 0.85f * R, 0.0f, juce::MathConstants<float>::pi, true);
+            // The lower half of the ellipse, closed by its diameter: a wide open grin.
+            mouth.addArc(cx - 0.5f * R, cy - 0.05f * R, R, 0.85f * R, juce::MathConstants<float>::halfPi,
+                         1.5f * juce::MathConstants<float>::pi, true);
             mouth.closeSubPath();
             g.fillPath(mouth);
             break;
