@@ -1,0 +1,93 @@
+#pragma once
+// The small components of Tazzolo's list pages and header: a round check box, an icon
+// button drawn by a callback, and the rows of the to-do list, the links and the kanban board.
+// Rows hold a handle to their node of the session tree and write every edit through it.
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// A two-state check box: a sage disc with a tick when on, an empty ring when off.
+class IosCheck : public juce::Component
+{
+public:
+    void mouseUp(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+
+    bool on = false;
+    std::function<void(bool)> onToggle;
+};
+
+// A button whose face is whatever its callback draws.
+class IconBtn : public juce::Button
+{
+public:
+    IconBtn() : juce::Button({}) {}
+    void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+
+    std::function<void(juce::Graphics&, bool highlighted, bool down)> drawIcon;
+};
+
+class TodoRow : public juce::Component
+{
+public:
+    TodoRow(juce::ValueTree node, std::function<void()> onChange);
+
+    void resized() override;
+    void paint(juce::Graphics&) override;
+    void paintOverChildren(juce::Graphics&) override;
+
+    juce::ValueTree node;
+    std::function<void()> onChange;
+    IosCheck check;
+    juce::Label textLabel;
+    juce::TextButton delBtn { "x" };
+};
+
+class LinkRow : public juce::Component
+{
+public:
+    LinkRow(juce::ValueTree node, std::function<void()> onChange);
+
+    void resized() override;
+    void paint(juce::Graphics&) override;
+
+    juce::ValueTree node;
+    std::function<void()> onChange;
+    juce::TextButton openBtn;
+    juce::TextButton delBtn { "x" };
+    // Given the address when the link is clicked; the editor routes it to its safe opener.
+    std::function<void(const juce::String& url)> openUrl;
+
+private:
+    juce::String url; // as it was when the row was built
+};
+
+class CardRow : public juce::Component
+{
+public:
+    CardRow(juce::ValueTree node, juce::Colour colour, std::function<void(int)> onMove, std::function<void()> onDelete);
+
+    void resized() override;
+    void paint(juce::Graphics&) override;
+
+    juce::ValueTree node;
+    std::function<void(int)> onMove;
+    std::function<void()> onDelete;
+    juce::Label textLabel;
+    juce::TextButton leftBtn { "<" };
+    juce::TextButton rightBtn { ">" };
+    juce::TextButton delBtn { "x" };
+    juce::Colour colour;
+};
+
+namespace taz
+{
+// Row actions: a flat button with only its text coloured.
+void styleFlatButton(juce::TextButton& b, juce::Colour text);
+// An editable label that stays readable on paper while it is being edited.
+void styleEditableLabel(juce::Label& l);
+
+// Where a done item's strike-through runs, for a label at these bounds and a text this wide.
+juce::Line<float> strikeLine(juce::Rectangle<int> labelBounds, float textWidth) noexcept;
+} // namespace taz

@@ -1,0 +1,142 @@
+#pragma once
+// Shared pieces of the window tests: a processor with its editor in a real window on the
+// X display, state blobs, synthetic mouse events and pixel probes.
+#include "editor/TazzoloEditor.h"
+#include "editor/TazzoloPalette.h"
+#include "plugin/TazzoloProcessor.h"
+
+#include "vantor_test/Artefacts.h"
+#include "vantor_test/MessagePump.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+#include <memory>
+
+namespace taztest
+{
+// Without a window manager some X properties a window asks for do not exist; Xlib's default
+// error handler would end the process, so the tests install a tolerant one (as the
+// standalone shell does).
+inline void tolerateXErrors()
+{
+    static const bool installed = [] {
+        juce::Desktop::getInstance();
+        if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        {
+            using Handler = int (*)(void*, void*);
+            using SetHandler = Handler (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
+                set([](void*, void*) { return 0; });
+            dlclose(xlib);
+        }
+        return true;
+    }();
+    juce::ignoreUnused(installed);
+}
+
+inline juce::MemoryBlock saveState(TazzoloProcessor& p)
+{
+    juce::MemoryBlock b;
+    p.getStateInformation(b);
+    return b;
+}
+
+inline void loadState(TazzoloProcessor& p, const juce::MemoryBlock& b)
+{
+    p.setStateInformation(b.getData(), (int) b.getSize());
+}
+
+// A processor (whose tree a test may prepare first) and its editor in a window.
+struct OpenEditor
+{
+    explicit OpenEditor(std::function<void(TazzoloProcessor&)> prepare = {})
+        : processor(std::make_unique<TazzoloProcessor>())
+    {
+        tolerateXErrors();
+        // Tests drive the clock and the editor timer themselves.
+        processor->stopTimer();
+        if (prepare)
+            prepare(*processor);
+        editor.reset(static_cast<TazzoloEditor*>(processor->createEditor()));
+        editor->stopTimer();
+        window = std::make_unique<juce::DocumentWindow>("Tazzolo", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar(true);
+        window->setContentNonOwned(editor.get(), true);
+        window->setTopLeftPosition(40, 40);
+        window->setVisible(true);
+        vantor::test::pumpMessages(10);
+    }
+
+    ~OpenEditor()
+    {
+        window->clearContentComponent();
+        window.reset();
+        editor.reset();
+        vantor::test::pumpMessages(5);
+    }
+
+    TazzoloEditor& e() { return *editor; }
+    juce::ValueTree& state() { return processor->state; }
+    // The change messages the processor has sent reach the editor.
+    void deliverChanges() { vantor::test::pumpMessages(15); }
+    void expand()
+    {
+        editor->setMinimized(false);
+        vantor::test::pumpMessages(5);
+    }
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            editor->timerCallback();
+    }
+    // The window as it is drawn, children included.
+    juce::Image shot() { return vantor::test::snapshot(*editor); }
+
+    std::unique_ptr<TazzoloProcessor> processor;
+    std::unique_ptr<TazzoloEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+// Sets a tree's switches before the editor is made, e.g. a session saved expanded.
+inline std::function<void(TazzoloProcessor&)> withProperties(std::initializer_list<std::pair<const char*, juce::var>> props)
+{
+    std::vector<std::pair<juce::Identifier, juce::var>> list;
+    for (const auto& p : props)
+        list.emplace_back(p.first, p.second);
+    return [list](TazzoloProcessor& p) {
+        for (const auto& kv : list)
+            p.state.setProperty(kv.first, kv.second, nullptr);
+    };
+}
+
+// A mouse event on a component at a local position, as the framework would deliver it.
+inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> pos)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &c, &c, now, pos, now, 1, false);
+}
+
+// Colour distance, the largest of the channel differences.
+inline int colourDistance(juce::Colour a, juce::Colour b)
+{
+    return juce::jmax(std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                      std::abs(a.getBlue() - b.getBlue()));
+}
+
+// Runs of pixels along a row (x from x0 to x1) within tolerance of a colour.
+inline int runsOfColour(const juce::Image& img, int y, int x0, int x1, juce::Colour c, int tolerance)
+{
+    int runs = 0;
+    bool inside = false;
+    for (int x = x0; x <= x1; ++x)
+    {
+        const bool match = colourDistance(img.getPixelAt(x, y), c) <= tolerance;
+        if (match && ! inside)
+            ++runs;
+        inside = match;
+    }
+    return runs;
+}
+} // namespace taztest

@@ -1,0 +1,127 @@
+// Pictures of the window for people to look at (in $VANTOR_ARTEFACTS): the compact view and
+// every page in a light and the dark theme, the banner with confetti, and the tuner reading
+// a note that went through the audio path.
+#include <gtest/gtest.h>
+
+#include "EditorHarness.h"
+#include "editor/Theory.h"
+
+using taztest::OpenEditor;
+
+namespace
+{
+// A session with something on every page.
+void furnish(TazzoloProcessor& p, int theme)
+{
+    auto& s = p.state;
+    s.setProperty(taz::pTheme, theme, nullptr);
+    s.setProperty(taz::pTrack, "Night Drive (mix 3)", nullptr);
+    s.setProperty(taz::pWorked, 3723.0, nullptr);
+    s.setProperty(taz::pMode, 1, nullptr);
+    s.setProperty(taz::pRunning, true, nullptr);
+    s.setProperty(taz::pLeft, 1032, nullptr);
+    s.setProperty(taz::pPomos, 3, nullptr);
+    s.setProperty(taz::pCoffee, 2, nullptr);
+    s.setProperty(taz::pNotes, "Bridge: try the Rhodes an octave down.\nKick too boomy around 80 Hz.\n\nCheck the vocal rides.",
+                  nullptr);
+    auto todos = s.getChildWithName(taz::tTodos);
+    for (const auto& [text, done] : { std::pair { "Comp the lead vocal", true }, { "Bounce stems for Alex", false },
+                                      { "Fix the clicky edit at 2:14", false } })
+        todos.appendChild(juce::ValueTree(taz::tItem).setProperty(taz::pText, text, nullptr).setProperty(taz::pDone, done, nullptr),
+                          nullptr);
+    auto links = s.getChildWithName(taz::tLinks);
+    for (const auto& [label, url] : { std::pair { "Parallel compression walkthrough", "https://example.org/parallel" },
+                                      { "", "https://example.org/reference-mixes" } })
+        links.appendChild(juce::ValueTree(taz::tLink).setProperty(taz::pLabel, label, nullptr).setProperty(taz::pUrl, url, nullptr),
+                          nullptr);
+    auto kanban = s.getChildWithName(taz::tKanban);
+    const char* cards[3][2] { { "Write bridge lyrics", "Re-amp guitars" }, { "Edit drums", nullptr }, { "Arrange intro", nullptr } };
+    for (int c = 0; c < 3; ++c)
+        for (const char* text : cards[c])
+            if (text != nullptr)
+                kanban.getChild(c).appendChild(juce::ValueTree(taz::tCard).setProperty(taz::pText, text, nullptr), nullptr);
+}
+
+void feedSine(TazzoloProcessor& p, double freq, double rate)
+{
+    p.setRateAndBufferSizeDetails(rate, 512);
+    p.prepareToPlay(rate, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const float v = 0.3f * (float) std::sin(phase);
+            phase += juce::MathConstants<double>::twoPi * freq / rate;
+            buffer.setSample(0, i, v);
+            buffer.setSample(1, i, v);
+        }
+        p.processBlock(buffer, midi);
+    }
+}
+
+void keep(OpenEditor& w, const juce::String& name)
+{
+    w.e().timerCallback(); // one frame of meter and confetti motion, as on screen
+    EXPECT_TRUE(vantor::test::savePng(w.shot(), name)) << name;
+}
+} // namespace
+
+TEST(TazzoloScreens, CompactAndEveryPageInKraftAndMidnight)
+{
+    static const char* const pages[] { "focus", "board", "theory", "notes", "todo", "inspo" };
+    for (const auto& [theme, name] : { std::pair { 0, "kraft" }, { 5, "midnight" } })
+    {
+        OpenEditor w([theme = theme](TazzoloProcessor& p) { furnish(p, theme); });
+        w.processor->peakL = w.processor->peakR = 0.25f;
+        w.processor->rmsL = w.processor->rmsR = 0.12f;
+        for (int i = 0; i < 12; ++i)
+            w.e().timerCallback();
+        keep(w, juce::String("tazzolo-compact-") + name);
+
+        w.expand();
+        for (int tab = 0; tab < 6; ++tab)
+        {
+            w.e().setTab(tab);
+            keep(w, juce::String("tazzolo-") + pages[tab] + "-" + name);
+        }
+    }
+}
+
+TEST(TazzoloScreens, BannerWithConfetti)
+{
+    OpenEditor w([](TazzoloProcessor& p) { furnish(p, 0); });
+    w.expand();
+    w.processor->phaseEvent = taz::kFocusEnded;
+    w.ticks(14);
+    EXPECT_GT(w.e().flashTime, 0.0f);
+    EXPECT_FALSE(w.e().flakes.empty());
+    keep(w, "tazzolo-banner-confetti");
+}
+
+TEST(TazzoloScreens, TunerWithAReading)
+{
+    struct Case
+    {
+        double freq;
+        int theme;
+        const char* name;
+        int note;
+    };
+    const Case cases[] { { 440.0, 0, "tazzolo-tuner-a4-kraft", 69 }, { 445.0, 5, "tazzolo-tuner-sharp-midnight", 69 },
+                         { 155.0, 2, "tazzolo-tuner-flat-sage", 51 } };
+    for (const auto& c : cases)
+    {
+        OpenEditor w([&c](TazzoloProcessor& p) { furnish(p, c.theme); });
+        w.expand();
+        w.e().setTab(taz::kTabTheory);
+        w.e().tapWheel({ 250.0f + 68.0f, 250.0f }); // A, middle ring
+        feedSine(*w.processor, c.freq, 48000.0);
+        w.e().detectPitch();
+        EXPECT_TRUE(w.e().tunerValid);
+        EXPECT_EQ(w.e().tunerNote, c.note);
+        keep(w, c.name);
+    }
+}
