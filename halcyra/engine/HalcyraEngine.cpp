@@ -64,6 +64,14 @@ inline float reverseSweep(float phase) noexcept
     return 1.0f;
 }
 
+inline float softClip(float o) noexcept
+{
+    const float mag = std::abs(o);
+    const float over = mag > 0.85f ? mag - 0.85f : 0.0f;
+    const float shaped = std::copysign(0.85f + 0.15f * fast::tanh(over * (1.0f / 0.15f)), o);
+    return mag > 0.85f ? shaped : o;
+}
+
 inline float allPass(float* buf, int len, int& index, float x, float g) noexcept
 {
     const float d = buf[index];
@@ -323,10 +331,17 @@ float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
     return x * (1.0f - 0.5f * amount) + d * 0.9f * amount;
 }
 
+int HalcyraEngine::nextNoise() noexcept
+{
+    // The framework generator's own step (Random::nextInt), inline in the per-sample loop.
+    noiseSeed = (noiseSeed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+    return (int) (noiseSeed >> 16);
+}
+
 float HalcyraEngine::uniform() noexcept
 {
     // Random::nextFloat's value, with its division by 2^32 done as the exact multiply.
-    const float r = (float) (juce::uint32) rng.nextInt() * 2.3283064365386963e-10f;
+    const float r = (float) (juce::uint32) nextNoise() * 2.3283064365386963e-10f;
     return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
 }
 
@@ -374,7 +389,7 @@ float HalcyraEngine::genStatic() noexcept
     if (uniform() < chance + 0.0016f * t)
     {
         crackleAmp = 0.4f + 0.5f * uniform();
-        crackleSign = rng.nextBool() ? 1.0f : -1.0f;
+        crackleSign = (nextNoise() & 0x40000000) != 0 ? 1.0f : -1.0f; // Random::nextBool
     }
     float click;
     if (noiseType == 2)
@@ -434,7 +449,7 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             xR[i] += r;
         }
 
-        // Reverb send: high-passed at 130 Hz.
+        // Reverb send: high-passed at 130 Hz; the reverb replaces it with the wet signal.
         for (int i = 0; i < len; ++i)
         {
             preLp[0] += (xL[i] - preLp[0]) * preCoef;
@@ -446,78 +461,99 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             wR[i] = sR;
         }
 
+        // Dry path plus the wet signal, high-passed at 105 Hz, then chorus (y replaces x).
         for (int i = 0; i < len; ++i)
         {
-            const float xLi = xL[i], xRi = xR[i], wetL = wL[i], wetR = wR[i];
-            const float inLi = inL[i], inRi = inR[i];
-            float yL = 0.55f * xLi + wetL;
-            float yR = 0.55f * xRi + wetR;
-
+            float yL = 0.55f * xL[i] + wL[i];
+            float yR = 0.55f * xR[i] + wR[i];
             postLp[0] += (yL - postLp[0]) * postCoef;
             postLp[1] += (yR - postLp[1]) * postCoef;
             yL -= postLp[0];
             yR -= postLp[1];
-
             const float c = chorusRamp.getNextValue();
             if (c > 0.001f)
             {
                 yL = processChorus(0, yL, c);
                 yR = processChorus(1, yR, c);
             }
+            xL[i] = yL;
+            xR[i] = yR;
+        }
 
+        // The static bed runs the engine's Random on a local copy of its seed.
+        noiseSeed = (juce::uint64) rng.getSeed();
+        for (int i = 0; i < len; ++i)
+        {
             const float s = staticRamp.getNextValue();
             if (s > 0.0001f)
             {
                 const float noise = 0.3f * s * genStatic();
-                yL += noise;
-                yR += noise;
+                xL[i] += noise;
+                xR[i] += noise;
+            }
+        }
+        rng.setSeed((juce::int64) noiseSeed);
+
+        if (warmth > 0.001f)
+            for (int i = 0; i < len; ++i)
+            {
+                warmLp[0] += (xL[i] - warmLp[0]) * warmCoef;
+                warmLp[1] += (xR[i] - warmLp[1]) * warmCoef;
+                xL[i] = xL[i] * (1.0f - 0.35f * warmth) + warmLp[0] * 2.2f * warmth;
+                xR[i] = xR[i] * (1.0f - 0.35f * warmth) + warmLp[1] * 2.2f * warmth;
             }
 
-            if (warmth > 0.001f)
+        // Glue: the envelope first, then its gains in a loop of their own, where the power
+        // function's latency overlaps from sample to sample.
+        if (glue > 0.001f)
+        {
+            float* gain = wL; // the wet signal is used up
+            for (int i = 0; i < len; ++i)
             {
-                warmLp[0] += (yL - warmLp[0]) * warmCoef;
-                warmLp[1] += (yR - warmLp[1]) * warmCoef;
-                yL = yL * (1.0f - 0.35f * warmth) + warmLp[0] * 2.2f * warmth;
-                yR = yR * (1.0f - 0.35f * warmth) + warmLp[1] * 2.2f * warmth;
-            }
-
-            if (glue > 0.001f)
-            {
-                const float e = juce::jmax(std::abs(yL), std::abs(yR));
+                const float e = juce::jmax(std::abs(xL[i]), std::abs(xR[i]));
                 glueEnv += (e - glueEnv) * fast::pick(e > glueEnv, 0.014f, 0.001f);
-                const float gain = glueEnv > 0.15f ? std::pow(0.15f / glueEnv, 0.6f * glue) : 1.0f;
-                const float g = (1.0f + 0.5f * glue) * gain;
-                yL *= g;
-                yR *= g;
+                gain[i] = glueEnv;
             }
+            const float makeup = 1.0f + 0.5f * glue, power = 0.6f * glue;
+            for (int i = 0; i < len; ++i)
+            {
+                const float env = gain[i];
+                gain[i] = makeup * (env > 0.15f ? std::pow(0.15f / env, power) : 1.0f);
+            }
+            for (int i = 0; i < len; ++i)
+            {
+                xL[i] *= gain[i];
+                xR[i] *= gain[i];
+            }
+        }
 
+        // Mix with the untouched input, then the safety limiter.
+        for (int i = 0; i < len; ++i)
+        {
             const float m = mixRamp.getNextValue();
-            float oL = 1.5f * (yL * m + inLi * (1.0f - m));
-            float oR = 1.5f * (yR * m + inRi * (1.0f - m));
-
-            // Limiter and soft clip are written without branches: on noisy material their
-            // conditions flip at random and mispredicted jumps would cost more than the sums.
+            float oL = 1.5f * (xL[i] * m + inL[i] * (1.0f - m));
+            float oR = 1.5f * (xR[i] * m + inR[i] * (1.0f - m));
             const float e = juce::jmax(std::abs(oL), std::abs(oR));
             limEnv += (e - limEnv) * fast::pick(e > limEnv, 0.35f, 0.0006f);
             const float limGain = 0.86f / juce::jmax(limEnv, 0.86f); // 1 until the envelope passes 0.86
-            oL *= limGain;
-            oR *= limGain;
+            xL[i] = oL * limGain;
+            xR[i] = oR * limGain;
+        }
 
-            const auto clip = [](float o) {
-                const float mag = std::abs(o);
-                const float over = juce::jmax(mag - 0.85f, 0.0f);
-                const float shaped = std::copysign(0.85f + 0.15f * fast::tanh(over * (1.0f / 0.15f)), o);
-                return fast::pick(mag > 0.85f, shaped, o);
-            };
-            oL = clip(oL);
-            oR = clip(oR);
+        // Soft clip above 0.85: no state and no branches, so this loop runs in vectors.
+        for (int i = 0; i < len; ++i)
+        {
+            xL[i] = softClip(xL[i]);
+            xR[i] = softClip(xR[i]);
+        }
 
-            if (crtOn)
+        if (crtOn)
+            for (int i = 0; i < len; ++i)
             {
                 if (--holdCounter <= 0)
                 {
-                    heldL = oL;
-                    heldR = oR;
+                    heldL = xL[i];
+                    heldR = xR[i];
                     holdCounter = crtHold;
                 }
                 float qL = roundHalfAway(heldL * crtLevels) * crtStep;
@@ -528,16 +564,16 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
                 sqEnv += (eq - sqEnv) * fast::pick(eq > sqEnv, 0.3f, 0.01f);
                 // Exactly 1 while the envelope is at or below 0.25.
                 const float sq = (0.25f / juce::jmax(sqEnv, 0.25f) - 1.0f) * squash + 1.0f;
-                qL *= sq;
-                qR *= sq;
-                oL = qL * (1.0f + 0.8f * squash);
-                oR = qR * (1.0f + 0.8f * squash);
+                xL[i] = qL * sq * (1.0f + 0.8f * squash);
+                xR[i] = qR * sq * (1.0f + 0.8f * squash);
             }
 
+        for (int i = 0; i < len; ++i)
+        {
             const float v = outRamp.getNextValue();
-            left[start + i] = oL * v;
+            left[start + i] = xL[i] * v;
             if (right != nullptr)
-                right[start + i] = oR * v;
+                right[start + i] = xR[i] * v;
         }
     }
 }

@@ -79,7 +79,8 @@ private:
     float processReverse(float x) noexcept;
     float processChorus(int channel, float x, float amount) noexcept;
     float genStatic() noexcept;
-    float uniform() noexcept; // [0, 1) from the static bed's generator
+    int nextNoise() noexcept;  // the static bed's generator, one step
+    float uniform() noexcept; // [0, 1) from it
     void processReverb(float& left, float& right) noexcept;
 
     void prepareReverb();
@@ -153,6 +154,7 @@ private:
 
     // Static bed.
     juce::Random rng;
+    juce::uint64 noiseSeed = 0; // rng's seed while the static bed runs
     float rumble = 0.0f, rumbleLp = 0.0f, hiss = 0.0f, crackleAmp = 0.0f, crackleSign = 1.0f, drop = 0.0f;
     float phase60 = 0.0f, phase120 = 0.0f, phaseSwell1 = 0.0f, phaseSwell2 = 0.0f;
     halcyra::fast::Rotor hum60, hum120, swell1, swell2;
