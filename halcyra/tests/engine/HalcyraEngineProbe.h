@@ -30,6 +30,18 @@ struct HalcyraEngineProbe
         return e.processReverse(x);
     }
     int reverseLength() const { return e.reverseLen; }
+    // One value of the static bed, from the engine's seeded generator.
+    float staticSample()
+    {
+        if (! staticSeeded)
+        {
+            e.noiseSeed = (juce::uint64) e.rng.getSeed();
+            staticSeeded = true;
+        }
+        e.anchorOscillators();
+        return e.genStatic();
+    }
+    bool staticSeeded = false;
     void reverb(float& l, float& r)
     {
         e.anchorOscillators();

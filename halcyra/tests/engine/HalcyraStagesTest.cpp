@@ -257,3 +257,49 @@ TEST(HalcyraStages, SmearBlursAttacksWithoutChangingToneOrLevel)
             << hz;
     }
 }
+
+TEST(HalcyraStages, StaticBedsHaveTheirOwnCharacter)
+{
+    const double sr = 48000.0;
+    const int n = (int) (4.0 * sr);
+    struct Bed
+    {
+        double hum;      // 60 Hz amplitude
+        double bright;   // mean square of the first difference (the hiss)
+        int clicks;      // jumps between neighbouring samples larger than 0.15
+        double peak;
+    };
+    auto measure = [&](int noise, float tone) {
+        HalcyraParams p;
+        p.staticAmt = 1.0f;
+        p.noise = noise;
+        p.staticTone = tone;
+        Fixture f(sr, p);
+        std::vector<float> y((size_t) n);
+        for (int i = 0; i < n; ++i)
+            y[(size_t) i] = f.probe.staticSample();
+        Bed b { vantor::test::toneAmplitude(y.data(), n, sr, 60.0), 0.0, 0, 0.0 };
+        double d = 0.0;
+        for (int i = 1; i < n; ++i)
+        {
+            const double step = y[(size_t) i] - y[(size_t) i - 1];
+            d += step * step;
+            b.clicks += std::abs(step) > 0.15 ? 1 : 0;
+            b.peak = std::max(b.peak, (double) std::abs(y[(size_t) i]));
+        }
+        b.bright = d / n;
+        return b;
+    };
+    const Bed fan = measure(0, 0.5f), tape = measure(1, 0.5f), vinyl = measure(2, 0.5f), rain = measure(3, 0.5f);
+    // The mains hum (0.13 at 60 Hz, times 0.9 + 0.2 tone) under the rumble.
+    EXPECT_NEAR(fan.hum, 0.13, 0.04);
+    // Tape adds hiss: brighter than the fan.
+    EXPECT_GT(tape.bright, 2.0 * fan.bright);
+    // Vinyl crackles about ten times as often as the others; Rain's drops add jumps too.
+    EXPECT_GT(vinyl.clicks, 10 * fan.clicks);
+    EXPECT_GT(rain.clicks, 2 * fan.clicks);
+    // A higher tone brings more crackle.
+    EXPECT_GT(measure(0, 1.0f).clicks, 2 * measure(0, 0.0f).clicks);
+    for (const auto& b : { fan, tape, vinyl, rain })
+        EXPECT_LT(b.peak, 10.0);
+}
