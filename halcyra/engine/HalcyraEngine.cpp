@@ -18,9 +18,10 @@ constexpr MoodRow kMoods[4] = {
     { 1.25f, 0.68f, 1.7f },
 };
 
-// Smear: three short all-pass stages (lengths at 48 kHz; the right channel's are 1.13 times
-// longer so the blur decorrelates). The smear amount sets their gain, so the blur never
-// changes the tone or level, only how sharp the attacks are.
+// Smear: three short all-pass stages per channel (lengths at 48 kHz). The smear amount sets
+// their gain, so the blur never changes the tone or level, only how sharp the attacks are.
+// Both channels use the same lengths: the tape voice sums them, and unequal delays would
+// comb-filter that sum.
 constexpr float kSmearLen48k[3] = { 113.0f, 197.0f, 331.0f };
 constexpr float kSmearMaxGain = 0.75f;
 
@@ -121,7 +122,7 @@ void HalcyraEngine::prepare(double rate, int, int channels)
         chorusOsc[ch].setStep(kTwoPiD * (ch == 0 ? 0.33 : 0.41) / sr);
         for (int k = 0; k < 3; ++k)
         {
-            const double len = kSmearLen48k[k] * (ch == 0 ? 1.0 : 1.13) * (sr / 48000.0);
+            const double len = kSmearLen48k[k] * (sr / 48000.0);
             smearStages[(size_t) ch][(size_t) k].allocate(juce::jmax(4, (int) std::floor(len)));
         }
     }

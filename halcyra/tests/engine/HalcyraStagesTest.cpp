@@ -45,14 +45,16 @@ struct Fixture
     }
 };
 
-// Haze stage output for a sine, after the filters settle.
+// The haze stage's output for a sine on both channels, as the tape voice takes it (the mean
+// of the two), after the filters settle.
 std::vector<float> hazeSine(const HalcyraParams& p, double sr, double hz, float amp, int n)
 {
     Fixture f(sr, p);
     std::vector<float> y((size_t) n);
     for (int i = 0; i < n + 4800; ++i)
     {
-        const float v = f.probe.haze(0, amp * (float) std::sin(kTwoPi * hz * i / sr));
+        const float x = amp * (float) std::sin(kTwoPi * hz * i / sr);
+        const float v = 0.5f * (f.probe.haze(0, x) + f.probe.haze(1, x));
         if (i >= 4800)
             y[(size_t) (i - 4800)] = v;
     }
