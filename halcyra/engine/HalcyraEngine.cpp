@@ -6,7 +6,6 @@ namespace
 {
 namespace fast = halcyra::fast;
 
-
 struct MoodRow
 {
     float decay, damping, reverse;
