@@ -204,7 +204,10 @@ void TazzoloEditor::buildControls()
 
     // Lists.
     for (auto* t : { &todoInput, &linkLabelInput, &linkUrlInput, &cardInput })
+    {
         t->setFont(taz::tw(13.0f, false));
+        t->setJustification(juce::Justification::centredLeft); // one line, centred in its field
+    }
     todoView.setViewedComponent(&todoList, false);
     todoView.setScrollBarsShown(true, false);
     linkView.setViewedComponent(&linkList, false);
@@ -347,6 +350,7 @@ void TazzoloEditor::setMinimized(bool m)
 juce::PopupMenu TazzoloEditor::buildSettingsMenu() const
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel(&looks.tazzo); // menus on paper, like the window
     menu.addSectionHeader("Modules");
     for (const auto& item : moduleItems())
     {
@@ -393,6 +397,7 @@ void TazzoloEditor::settingsMenuChosen(int itemId)
 juce::PopupMenu TazzoloEditor::buildThemeMenu() const
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel(&looks.tazzo);
     const int current = proc.state[taz::pTheme];
     for (int i = 0; i < (int) taz::kThemes.size(); ++i)
         menu.addItem(i + 1, taz::kThemes[(size_t) i].name, true, i == current);
@@ -895,7 +900,11 @@ void TazzoloEditor::loadNotes()
 
 void TazzoloEditor::openNotesChooser(NotesDialog kind, std::function<void(const juce::File&)> done)
 {
-    const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    // The desktop folder, or the home folder where a desktop has none (a dialog opened on a
+    // missing folder would save into nowhere).
+    auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    if (! desktop.isDirectory())
+        desktop = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     const bool save = kind == NotesDialog::save;
     // A new dialog replaces (and closes) any that is still open.
     chooser = std::make_unique<juce::FileChooser>(save ? "Save notes" : "Load notes",

@@ -151,10 +151,11 @@ void TazzoloEditor::buildTexture()
             const float o = next(), p = next();
             const float a = 0.014f + next() * 0.02f;
             g.setColour((p < 0.4f ? white : taz::kInk).withAlpha(a));
+            // A 0.8-pixel line along an axis is exactly this rectangle, filled without a path.
             if (o < 0.7f)
-                g.drawLine(x, y, x + length, y, 0.8f);
+                g.fillRect(x, y - 0.4f, length, 0.8f);
             else
-                g.drawLine(x, y, x, y + length / 2.0f, 0.8f);
+                g.fillRect(x - 0.4f, y, 0.8f, length / 2.0f);
         }
     }
     if (area > 259)

@@ -24,8 +24,16 @@ const FaceChoice& faceChoice()
     static const FaceChoice choice = [] {
         FaceChoice c;
         const auto families = juce::Font::findAllTypefaceNames();
-        c.family = families.contains("Helvetica Neue", true) ? juce::String("Helvetica Neue")
-                                                             : juce::Font::getDefaultSansSerifFontName();
+        // Without the family itself, a face drawn to the same measures keeps the layout as
+        // designed (labels sized to their text); the framework's default face comes last.
+        c.family = juce::Font::getDefaultSansSerifFontName();
+        for (const char* name : { "Helvetica Neue", "Helvetica", "Nimbus Sans", "Nimbus Sans L", "TeX Gyre Heros",
+                                  "Liberation Sans", "Arimo" })
+            if (families.contains(name, true))
+            {
+                c.family = name;
+                break;
+            }
         const auto styles = juce::Font::findAllTypefaceStyles(c.family);
         const auto pick = [&styles](std::initializer_list<const char*> wanted, const char* otherwise) {
             for (auto* w : wanted)

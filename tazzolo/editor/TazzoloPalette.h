@@ -43,8 +43,8 @@ int themeSlot(int index) noexcept;
 // Loads a theme into the palette and derives the header band, rules and secondary text.
 void applyTheme(int index);
 
-// The window's face: "Helvetica Neue" where it is installed, else the framework's default
-// sans-serif, in the nearest style that face has.
+// The window's face: "Helvetica Neue" where it is installed, else the nearest installed face
+// of the same design (or the framework's default sans-serif), in the nearest style it has.
 juce::Font tw(float height, bool bold);
 // The same family in its italic (or oblique) style, for the quote strip.
 juce::Font twItalic(float height);

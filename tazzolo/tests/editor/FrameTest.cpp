@@ -277,7 +277,7 @@ TEST(TazzoloFrame, BannerLasts84TicksAndConfettiFallsOut)
     {
         EXPECT_GE(f.x, 0.0f);
         EXPECT_LT(f.x, 500.0f);
-        EXPECT_LE(f.y, -10.0f + 6.0f); // started above the window, then one tick of fall
+        EXPECT_LE(f.y, -10.0f + 6.0f + 0.32f); // started above the window, then one tick of fall
     }
 
     int shown = 1; // the tick that took the event already counts

@@ -185,7 +185,9 @@ TEST(TazzoloNotes, RealDialogsOpenWithTheirTitlesAndStartingPlaces)
     e.saveBtn.onClick();
     ASSERT_NE(e.chooser, nullptr);
     EXPECT_EQ(e.chooser->getResult(), juce::File());
-    const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    if (! desktop.isDirectory()) // a desktop without that folder starts at home instead
+        desktop = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     // The framework's own dialog (no native one here) is a window titled like the request.
     const auto findDialog = [](const juce::String& title) -> juce::Component* {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)

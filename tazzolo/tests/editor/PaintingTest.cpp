@@ -61,6 +61,22 @@ TEST(TazzoloPainting, TextureDependsOnlyOnSizeAndTheme)
     EXPECT_EQ(a.e().texture.getBounds(), juce::Rectangle<int>(0, 0, 300, 426));
 }
 
+TEST(TazzoloPainting, TextFacesExistOnThisMachine)
+{
+    // A family that is not installed would draw no glyphs at all; every face must be a real one.
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (const auto& f : { taz::tw(13.0f, false), taz::tw(13.0f, true), taz::twItalic(11.5f) })
+    {
+        EXPECT_TRUE(installed.contains(f.getTypefaceName())) << f.getTypefaceName();
+        EXPECT_TRUE(juce::Font::findAllTypefaceStyles(f.getTypefaceName()).contains(f.getTypefaceStyle()))
+            << f.getTypefaceStyle();
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(f, "open", 0.0f, 0.0f);
+        EXPECT_FALSE(glyphs.getBoundingBox(0, -1, true).isEmpty());
+    }
+    EXPECT_GT(taz::tw(13.0f, true).getStringWidthFloat("open"), taz::tw(13.0f, false).getStringWidthFloat("open"));
+}
+
 TEST(TazzoloPainting, TimerTextSizesAtBothDials)
 {
     struct Case
