@@ -3,6 +3,8 @@
 #include "editor/TazzoloPalette.h"
 #include "plugin/TazzoloIds.h"
 
+#include <cmath>
+
 namespace taz
 {
 void styleFlatButton(juce::TextButton& b, juce::Colour text)
@@ -18,6 +20,15 @@ void styleEditableLabel(juce::Label& l)
     l.setColour(juce::Label::outlineWhenEditingColourId, kBrew);
     l.setColour(juce::TextEditor::highlightColourId, kBrew.withAlpha(0.3f));
     l.setColour(juce::CaretComponent::caretColourId, kInk);
+}
+
+juce::Colour cardInk(juce::Colour face)
+{
+    // Cards stay light in every theme, so a dark theme's light ink would vanish on them.
+    constexpr float kLegible = 0.35f;
+    if (std::abs(kInk.getPerceivedBrightness() - face.getPerceivedBrightness()) >= kLegible)
+        return kInk;
+    return juce::Colour(kThemes[0].ink);
 }
 
 juce::Line<float> strikeLine(juce::Rectangle<int> label, float textWidth) noexcept
@@ -191,7 +202,7 @@ CardRow::CardRow(juce::ValueTree n, juce::Colour c, std::function<void(int)> mov
     textLabel.setText(node[taz::pText].toString(), juce::dontSendNotification);
     textLabel.setEditable(true, false, false);
     textLabel.setJustificationType(juce::Justification::topLeft);
-    textLabel.setColour(juce::Label::textColourId, taz::kInk);
+    textLabel.setColour(juce::Label::textColourId, taz::cardInk(faceColour()));
     textLabel.setFont(taz::tw(12.0f, false));
     taz::styleEditableLabel(textLabel);
     textLabel.onTextChange = [this] { node.setProperty(taz::pText, textLabel.getText(), nullptr); };
@@ -216,6 +227,11 @@ CardRow::CardRow(juce::ValueTree n, juce::Colour c, std::function<void(int)> mov
     };
 }
 
+juce::Colour CardRow::faceColour() const
+{
+    return juce::Colours::white.interpolatedWith(colour, 0.2f);
+}
+
 void CardRow::resized()
 {
     const int w = getWidth(), h = getHeight();
@@ -233,7 +249,7 @@ void CardRow::paint(juce::Graphics& g)
                                    juce::jmax(b.getHeight() - 6.0f, 0.0f));
     g.setColour(juce::Colours::black.withAlpha(0.16f));
     g.fillRect(r.translated(1.5f, 2.5f));
-    g.setColour(juce::Colours::white.interpolatedWith(colour, 0.2f));
+    g.setColour(faceColour());
     g.fillRect(r);
     g.setColour(colour.withAlpha(0.22f));
     g.fillRect(r.withHeight(6.0f));

@@ -79,6 +79,9 @@ public:
     juce::TextButton rightBtn { ">" };
     juce::TextButton delBtn { "x" };
     juce::Colour colour;
+
+    // White tinted toward the column's colour.
+    juce::Colour faceColour() const;
 };
 
 namespace taz
@@ -87,6 +90,9 @@ namespace taz
 void styleFlatButton(juce::TextButton& b, juce::Colour text);
 // An editable label that stays readable on paper while it is being edited.
 void styleEditableLabel(juce::Label& l);
+
+// Card text: the theme's ink where it reads on the card's face, else the light themes' ink.
+juce::Colour cardInk(juce::Colour face);
 
 // Where a done item's strike-through runs, for a label at these bounds and a text this wide.
 juce::Line<float> strikeLine(juce::Rectangle<int> labelBounds, float textWidth) noexcept;

@@ -158,6 +158,24 @@ TEST(TazzoloPainting, VuNeedleRestsAtItsEndStops)
         EXPECT_NEAR(taz::vuAngle(c.db), c.angle, 1e-6f) << c.db;
 }
 
+TEST(TazzoloPainting, CardTextReadsInEveryTheme)
+{
+    for (int theme = 0; theme < 6; ++theme)
+    {
+        taz::applyTheme(theme);
+        for (const auto& column : taz::kColPalette)
+        {
+            CardRow card(juce::ValueTree(taz::tCard).setProperty(taz::pText, "x", nullptr), column, {}, {});
+            const auto text = card.textLabel.findColour(juce::Label::textColourId);
+            EXPECT_GE(std::abs(text.getPerceivedBrightness() - card.faceColour().getPerceivedBrightness()), 0.35f)
+                << taz::kThemes[(size_t) theme].name;
+            if (theme == 0)
+                EXPECT_EQ(text, taz::kInk); // light themes keep their own ink
+        }
+    }
+    taz::applyTheme(0);
+}
+
 TEST(TazzoloPainting, DoneTaskIsStruckThroughWithinItsLabel)
 {
     taz::applyTheme(0);

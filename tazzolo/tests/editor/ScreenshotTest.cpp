@@ -90,6 +90,19 @@ TEST(TazzoloScreens, CompactAndEveryPageInKraftAndMidnight)
     }
 }
 
+TEST(TazzoloScreens, ResizedWindowLaysOutEveryPage)
+{
+    OpenEditor w([](TazzoloProcessor& p) { furnish(p, 3); });
+    w.expand();
+    w.e().setSize(820, 900);
+    EXPECT_EQ(w.e().getWidth(), 820);
+    for (const auto& [tab, name] : { std::pair { taz::kTabBoard, "board" }, { taz::kTabTheory, "theory" } })
+    {
+        w.e().setTab(tab);
+        keep(w, juce::String("tazzolo-wide-") + name + "-slate");
+    }
+}
+
 TEST(TazzoloScreens, BannerWithConfetti)
 {
     OpenEditor w([](TazzoloProcessor& p) { furnish(p, 0); });
