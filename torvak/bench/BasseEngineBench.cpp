@@ -135,6 +135,6 @@ BENCHMARK(Defaults);
 BENCHMARK(EveryStageOn);
 BENCHMARK(EveryStageOnCabSynthesised);
 BENCHMARK(EveryStageOnCab1024);
-BENCHMARK(CabFir1024)->DenseRange(0, 2);
+BENCHMARK(CabFir1024)->DenseRange(0, 3);
 
 BENCHMARK_MAIN();

@@ -2,11 +2,11 @@
 
 // Sums of products for the cabinet convolution. Lengths must be a multiple of kDotBlock
 // (the taps zero-padded up to it); the fastest kernel set the CPU supports is chosen once,
-// at first use. An AVX-512 block kernel was measured slower than the AVX2 one here.
+// at first use.
 namespace basse
 {
 inline constexpr int kDotBlock = 16;
-inline constexpr int kFirRun = 32; // the longest run a kernel computes at once
+inline constexpr int kFirRun = 64; // the longest run a kernel computes at once
 
 struct DotKernels
 {
