@@ -170,7 +170,9 @@ TEST(TazzoloPainting, CardTextReadsInEveryTheme)
             EXPECT_GE(std::abs(text.getPerceivedBrightness() - card.faceColour().getPerceivedBrightness()), 0.35f)
                 << taz::kThemes[(size_t) theme].name;
             if (theme == 0)
+            {
                 EXPECT_EQ(text, taz::kInk); // light themes keep their own ink
+            }
         }
     }
     taz::applyTheme(0);
