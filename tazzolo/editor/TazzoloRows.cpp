@@ -192,7 +192,18 @@ void LinkRow::paint(juce::Graphics& g)
     paintRowCard(g, getLocalBounds().toFloat());
     g.setColour(taz::kBrew);
     g.setFont(taz::tw(13.0f, true));
-    g.drawText("open", juce::Rectangle<int>(getWidth() - 56, 0, 30, getHeight()), juce::Justification::centred, true);
+    g.drawText("open", openLabelArea(), juce::Justification::centred, true);
+}
+
+juce::Rectangle<int> LinkRow::openLabelArea() const
+{
+    return { delBtn.getX() - 32, 0, 30, getHeight() };
+}
+
+void LinkRow::mouseUp(const juce::MouseEvent& e)
+{
+    if (openLabelArea().contains(e.getPosition()) && openUrl)
+        openUrl(url);
 }
 
 //==============================================================================

@@ -51,6 +51,11 @@ public:
 
     void resized() override;
     void paint(juce::Graphics&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+
+    // Where "open" is painted: just left of the delete button, never under it, so a click
+    // on the word opens the link instead of deleting it.
+    juce::Rectangle<int> openLabelArea() const;
 
     juce::ValueTree node;
     std::function<void()> onChange;

@@ -202,6 +202,35 @@ TEST(TazzoloLists, LinksOpenOnlyWebAddressesAndNeverThroughAShell)
     EXPECT_FALSE(juce::File("/tmp/tazzolo-pwned").exists());
 }
 
+TEST(TazzoloLists, ClickingThePaintedOpenWordOpensTheLinkAndKeepsIt)
+{
+    OpenEditor w;
+    w.expand();
+    auto& e = w.e();
+    e.setTab(taz::kTabInspo);
+    std::vector<juce::StringArray> launched;
+    e.launcher = [&launched](const juce::StringArray& argv) { launched.push_back(argv); };
+    e.linkLabelInput.setText("mix notes", false);
+    e.linkUrlInput.setText("https://example.org/mix", false);
+    e.linkAddBtn.onClick();
+    ASSERT_EQ(e.linkRows.size(), 1);
+    auto* row = e.linkRows[0];
+
+    // Every point of the word lies outside the delete button and opens the link.
+    const auto word = row->openLabelArea();
+    for (const auto p : { word.getCentre(), word.getTopRight().translated(-1, word.getHeight() / 2) })
+    {
+        auto* under = row->getComponentAt(p);
+        EXPECT_NE(under, &row->delBtn) << p.toString();
+        if (under == row)
+            row->mouseUp(taztest::mouseAt(*row, p.toFloat()));
+        else if (under == &row->openBtn)
+            row->openBtn.onClick();
+    }
+    EXPECT_EQ(launched.size(), 2u);
+    EXPECT_EQ(list(w, taz::tLinks).getNumChildren(), 1);
+}
+
 TEST(TazzoloLists, CardsMoveAlongTheBoardAndStopAtItsEnds)
 {
     OpenEditor w;
