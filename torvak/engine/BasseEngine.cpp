@@ -18,7 +18,7 @@ inline float dbToGain(float db) noexcept { return db > -100.0f ? std::pow(10.0f,
 
 } // namespace
 
-BasseEngine::BasseEngine() : dot(&basse::dotKernels())
+BasseEngine::BasseEngine() : dot(&basse::dotKernels()), wide(basse::cpuHasAvx2Fma())
 {
     // Start from a neutral design so every filter has a valid coefficient object; the
     // first updateControlRate replaces these in place.
@@ -31,6 +31,32 @@ BasseEngine::BasseEngine() : dot(&basse::dotKernels())
         bodyPeak[(size_t) k].coefficients = bodyPeakCoefs;
         presPeak[(size_t) k].coefficients = presPeakCoefs;
     }
+    designBlocks();
+}
+
+void BasseEngine::designBlocks() noexcept
+{
+    const auto from = [](const Section& f) { return f.coefficients->getRawCoefficients(); };
+    octTrackBlk.design(from(octTrackLp));
+    subTrackBlk.design(from(subTrackLp));
+    subSmoothBlk.design(from(subSmoothLp));
+    gtrOctHpBlk.design(from(gtrOctHp));
+    gtrOctLpBlk.design(from(gtrOctLp));
+    driveBlk.design(from(driveLp[0]));
+    growlBlk.design(from(growlBp[0]));
+    bodyBlk.design(from(bodyPeak[0]));
+    presBlk.design(from(presPeak[0]));
+    cabLpBlk.design(from(cabLp[0]));
+    outBlk.design(from(outLp[0]));
+    dcBlk.design(dcCoef);
+    crossBlk.design(crossCoef);
+    compGainBlk.design(0.2f);
+    octEnvBlk.design(octEnvCoef);
+    octUpDcBlk.design(0.0012f);
+    subEnvBlk.design(0.002f);
+    gtrOctEnvBlk.design(0.03f);
+    transFastBlk.design(0.12f);
+    transSlowBlk.design(0.008f);
 }
 
 std::array<BasseEngine::Smoothed*, 18> BasseEngine::rampedValues() noexcept
@@ -103,6 +129,7 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
     lastBodyDb = 999.0f;
     lastPresDb = 999.0f;
 
+    designBlocks();
     loadCabIR();
     reset();
 }
@@ -185,7 +212,10 @@ void BasseEngine::setParams(const BasseParams& p)
 
     const double fs = sampleRate;
     const double crossF = juce::jlimit(60.0, 800.0, (double) p.crossHz);
-    crossCoef = (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * crossF / fs));
+    const auto newCrossCoef = (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * crossF / fs));
+    if (newCrossCoef != crossBlk.c)
+        crossBlk.design(newCrossCoef);
+    crossCoef = newCrossCoef;
     scAttack = onePoleForSeconds(p.scAttackMs > 0.5f ? p.scAttackMs * 0.001 : 0.0005, fs);
     scRelease = onePoleForSeconds(p.scReleaseMs > 5.0f ? p.scReleaseMs * 0.001 : 0.005, fs);
     pumpShape = juce::jlimit(0.15f, 0.95f, p.scReleaseMs / 250.0f);
@@ -205,16 +235,19 @@ void BasseEngine::updateControlRate()
     {
         lastCabHz = cabHz;
         assign(*cabLpCoefs, ArrayCoefs::makeLowPass(fs, juce::jlimit(1500.0f, 19000.0f, cabHz), 0.9f));
+        cabLpBlk.design(cabLpCoefs->getRawCoefficients());
     }
     if (std::abs(bodyDb - lastBodyDb) > 0.05f)
     {
         lastBodyDb = bodyDb;
         assign(*bodyPeakCoefs, ArrayCoefs::makePeakFilter(fs, 95.0f, 0.8f, dbToGain(bodyDb)));
+        bodyBlk.design(bodyPeakCoefs->getRawCoefficients());
     }
     if (std::abs(presDb - lastPresDb) > 0.05f)
     {
         lastPresDb = presDb;
         assign(*presPeakCoefs, ArrayCoefs::makePeakFilter(fs, 900.0f, 0.7f, dbToGain(presDb)));
+        presBlk.design(presPeakCoefs->getRawCoefficients());
     }
 }
 
@@ -266,158 +299,302 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
     }
 }
 
+namespace
+{
+// The next `len` values of a smoothed value; a value at rest is its target throughout.
+template <typename SV>
+BASSE_ALWAYS_INLINE void takeNext(SV& sv, float* dst, int len) noexcept
+{
+    if (! sv.isSmoothing())
+        std::fill(dst, dst + len, sv.getTargetValue());
+    else
+        for (int j = 0; j < len; ++j)
+            dst[j] = sv.getNextValue();
+}
+
+template <int C>
+BASSE_ALWAYS_INLINE void runSections(const basse::BlockBiquad& design, basse::Biquad* sections, float* const* in, float* const* out,
+                        int len) noexcept
+{
+    float s1[2], s2[2]; // C is 1 or 2
+    for (int k = 0; k < C; ++k)
+    {
+        s1[k] = sections[k].s1;
+        s2[k] = sections[k].s2;
+    }
+    design.run<C>(s1, s2, in, out, len);
+    for (int k = 0; k < C; ++k)
+    {
+        sections[k].s1 = s1[k];
+        sections[k].s2 = s2[k];
+    }
+}
+
+BASSE_ALWAYS_INLINE void runSection(const basse::BlockBiquad& design, basse::Biquad& section, const float* in, float* out,
+                       int len) noexcept
+{
+    design.run<1>(&section.s1, &section.s2, &in, &out, len);
+}
+} // namespace
+
+// The chain is built twice: for the CPU the plug-in was compiled for, and for CPUs with
+// AVX2 and FMA (eight lanes, fused multiply-adds), chosen when the engine is constructed.
+// Only the chunk's body is inlined into the wide build; anything it calls out of line
+// runs the portable code, so the wide build never runs on a CPU without those units.
 template <int C>
 void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept
 {
+    if (wide)
+        runChunkWide<C>(out0, out1, len, keyed, keyLen);
+    else
+        runChunkBody<C>(out0, out1, len, keyed, keyLen);
+}
+
+template <int C>
+__attribute__((target("avx2,fma"))) void BasseEngine::runChunkWide(float* out0, float* out1, int len, bool keyed,
+                                                                   int keyLen) noexcept
+{
+    runChunkBody<C>(out0, out1, len, keyed, keyLen);
+}
+
+template <int C>
+BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept
+{
     auto& c = chunk;
     float* const io[2] = { out0, out1 };
+    float* const x[2] = { c.x[0], c.x[1] };
+    float* const s[2] = { c.s[0], c.s[1] };
+    float* const t[2] = { c.t[0], c.t[1] };
+    float* const u[2] = { c.u[0], c.u[1] };
     const auto fs = (float) sampleRate;
-    const float maxCutoff = 0.45f * fs;
-    const float twoPi = juce::MathConstants<float>::twoPi;
-    const float chorusStep = chorusRateHz / fs, phaserStep = phaserRateHz / fs;
-    const int chorusLen = (int) chorusBuf[0].size();
-    const bool chorusRuns = chorusOn && chorusLen > 0;
+    const bool chorusRuns = chorusOn && ! chorusBuf[0].empty();
     const bool subRuns = subLevel > 0.001f, gtrOctRuns = gtrOctAmt > 0.001f, growlRuns = growlAmt > 0.001f;
     const bool sharedLow = monoLow && C == 2;
 
     for (int k = 0; k < C; ++k)
         std::copy(io[k], io[k] + len, c.x[k]);
 
-    // Shared steps, once per sample for both channels.
-    Section::Runner octTrack(octTrackLp), subTrack(subTrackLp);
+    // Shared steps, once per sample for both channels. Every smoothed value advances.
+    const bool pumpMayRun = pumpDepthSmooth.isSmoothing() || pumpDepthSmooth.getTargetValue() > 0.001f;
+    takeNext(fuzzDriveSmooth, c.drive, len);
+    takeNext(compThreshSmooth, c.thresh, len);
+    takeNext(compRatioSmooth, c.ratio, len);
+    takeNext(gtrLevelSmooth, c.gtrLevel, len);
+    takeNext(pumpDepthSmooth, c.depth, len);
+    takeNext(outGainSmooth, c.outGain, len);
+    takeNext(mixSmooth, c.mix, len);
+    takeNext(blendSmooth, c.blend, len);
+    takeNext(cutoffSmooth, c.cutoff, len);
+    takeNext(resoSmooth, c.reso, len);
+    takeNext(envAmtSmooth, c.envAmt, len);
+    takeNext(octSubSmooth, c.octSub, len);
+    takeNext(octUpSmooth, c.octUp, len);
+    takeNext(gritDriveSmooth, c.gritDrive, len);
+    takeNext(gritMixSmooth, c.gritMix, len);
+    takeNext(chorusDepthSmooth, c.chorusDepth, len);
+    takeNext(chorusMixSmooth, c.chorusMix, len);
+    takeNext(phaserDepthSmooth, c.phaserDepth, len);
+    takeNext(phaserMixSmooth, c.phaserMix, len);
+
     for (int j = 0; j < len; ++j)
     {
-        const float e = fuzzDriveSmooth.getNextValue();
-        const float thresh = compThreshSmooth.getNextValue();
-        const float ratio = compRatioSmooth.getNextValue();
-        c.gtrLevel[j] = gtrLevelSmooth.getNextValue();
-        float depth = pumpDepthSmooth.getNextValue();
-        c.outGain[j] = outGainSmooth.getNextValue();
-        c.mix[j] = mixSmooth.getNextValue();
-        const float blend = blendSmooth.getNextValue();
-
         const float x0 = c.x[0][j];
         const float x1 = C == 2 ? c.x[1][j] : x0;
-        const float peak = C == 2 ? std::max(std::abs(x0), std::abs(x1)) : std::abs(x0);
+        c.peak[j] = C == 2 ? std::max(std::abs(x0), std::abs(x1)) : std::abs(x0);
+        c.mid[j] = (x0 + x1) * 0.5f;
+        c.am[j] = std::abs(c.mid[j]);
+    }
 
+    // Compressor: the detector, then its gain for each level, then the gain's own glide.
+    for (int j = 0; j < len; ++j)
+    {
+        const float peak = c.peak[j];
         compEnv += (peak - compEnv) * (peak > compEnv ? compAttack : compRelease);
-        const float envLevel = compEnv + 1.0e-6f;
-        const float lev = envLevel > 0.0f ? 20.0f * std::log10(envLevel) : -200.0f;
-        const float over = (lev > -100.0f ? lev : -100.0f) - thresh;
-        float compTarget = 1.0f;
-        if (over > 0.0f)
-        {
-            const float gdb = (1.0f / ratio - 1.0f) * over;
-            compTarget = gdb > -100.0f ? std::exp(gdb * kDbToNeper) : 0.0f; // 10^(gdb / 20)
-        }
-        compGain += (compTarget - compGain) * 0.2f;
-        c.compGain[j] = compGain;
+        c.env[j] = compEnv;
+    }
+    for (int j = 0; j < len; ++j)
+    {
+        const float envLevel = c.env[j] + 1.0e-6f;
+        const float lev = envLevel > 0.0f ? 8.68588963807f * basse::log(envLevel) : -200.0f; // 20 log10
+        const float over = (lev > -100.0f ? lev : -100.0f) - c.thresh[j];
+        const float gdb = (1.0f / c.ratio[j] - 1.0f) * over;
+        const float reduced = gdb > -100.0f ? basse::exp(gdb * kDbToNeper) : 0.0f; // 10^(gdb / 20)
+        c.scratch[j] = over > 0.0f ? reduced : 1.0f;
+    }
+    compGainBlk.run(compGain, c.scratch, c.compGain, len);
 
-        float pumpGain = 1.0f;
-        if (depth > 0.001f)
+    // Pump gain: from the side-chain's level while it lasts, else from the tempo phase.
+    if (pumpMayRun)
+        for (int j = 0; j < len; ++j)
         {
-            if (keyed && j < keyLen)
+            float depth = c.depth[j];
+            float pumpGain = 1.0f;
+            if (depth > 0.001f)
             {
-                const float level = c.keyLevel[j];
-                scEnv += (level - scEnv) * (level > scEnv ? scAttack : scRelease);
-                if (4.0f * scEnv < 1.0f)
-                    depth *= 4.0f * scEnv;
+                if (keyed && j < keyLen)
+                {
+                    const float level = c.keyLevel[j];
+                    scEnv += (level - scEnv) * (level > scEnv ? scAttack : scRelease);
+                    if (4.0f * scEnv < 1.0f)
+                        depth *= 4.0f * scEnv;
+                }
+                else
+                {
+                    pumpPhase += pumpInc;
+                    if (pumpPhase >= 1.0f)
+                        pumpPhase -= 1.0f;
+                    depth *= basse::exp(-pumpPhase / pumpShape);
+                }
+                pumpGain = 1.0f - depth;
             }
-            else
-            {
-                pumpPhase += pumpInc;
-                if (pumpPhase >= 1.0f)
-                    pumpPhase -= 1.0f;
-                depth *= std::exp(-pumpPhase / pumpShape);
-            }
-            pumpGain = 1.0f - depth;
+            c.pumpGain[j] = pumpGain;
         }
-        c.pumpGain[j] = pumpGain;
+    else
+        std::fill(c.pumpGain, c.pumpGain + len, 1.0f);
 
-        if (sharedLow)
-        {
-            crossLow[0] += ((x0 + x1) * 0.5f - crossLow[0]) * crossCoef;
-            c.monoLow[j] = crossLow[0];
-        }
+    if (sharedLow)
+        crossBlk.run(crossLow[0], c.mid, c.monoLow, len);
 
-        const float cutoff = cutoffSmooth.getNextValue();
-        const float reso = resoSmooth.getNextValue();
-        const float envAmt = envAmtSmooth.getNextValue();
-        if (filterOn)
+    // Envelope filter coefficients: the envelope sweeps the cutoff up to four octaves either
+    // way, fully from a level of 1/3 up.
+    if (filterOn)
+    {
+        const float maxCutoff = 0.45f * fs;
+        for (int j = 0; j < len; ++j)
         {
-            // The envelope sweeps the cutoff up to four octaves either way, fully from a
-            // level of 1/3 up.
+            const float peak = c.peak[j];
             filtEnv += (peak - filtEnv) * (peak > filtEnv ? filtAttack : filtRelease);
-            const float fc = cutoff * std::exp2(4.0f * envAmt * std::min(3.0f * filtEnv, 1.0f));
-            filtCutoff = std::min(std::max(fc, 30.0f), maxCutoff);
-            c.svf[j] = basse::svfDesign(filtCutoff, fs, reso);
+            c.scratch[j] = filtEnv;
         }
-
-        const float octSubLevel = octSubSmooth.getNextValue();
-        const float octUpLevel = octUpSmooth.getNextValue();
-        if (octOn)
+        for (int j = 0; j < len; ++j)
         {
-            const float mid = (x0 + x1) * 0.5f;
-            const float tracked = octTrack(mid);
+            const float fc = c.cutoff[j] * basse::exp2(4.0f * c.envAmt[j] * std::min(3.0f * c.scratch[j], 1.0f));
+            c.scratch[j] = std::min(std::max(fc, 30.0f), maxCutoff);
+        }
+        filtCutoff = c.scratch[len - 1];
+        for (int j = 0; j < len; ++j)
+        {
+            const float g = basse::tanFirstQuadrant(juce::MathConstants<float>::pi * c.scratch[j] / fs);
+            const float damping = 1.41f - 1.35f * c.reso[j];
+            const float a1 = 1.0f / (1.0f + g * (g + damping));
+            const float a2 = g * a1;
+            const float a3 = g * a2;
+            c.svfA1[j] = a1;
+            c.svfA2[j] = a2;
+            c.svfA3[j] = a3;
+            c.svfDamp[j] = damping;
+            c.svfM11[j] = 2.0f * a1 - 1.0f;
+            c.svfM22[j] = 1.0f - 2.0f * a3;
+        }
+    }
+
+    // Octave generator: a square an octave down from the sign flip on each upward zero
+    // crossing of the tracked mid, and the rectified mid less its slow mean an octave up.
+    if (octOn)
+    {
+        runSection(octTrackBlk, octTrackLp, c.mid, c.scratch, len);
+        for (int j = 0; j < len; ++j)
+        {
+            const float tracked = c.scratch[j];
             if (tracked > 0.0f && octPrev <= 0.0f)
                 octSign = -octSign;
             octPrev = tracked;
-            const float a = std::abs(mid);
-            octEnv += (a - octEnv) * octEnvCoef;
-            octUpDc += (2.0f * a - octUpDc) * 0.0012f;
-            c.octArg[j] = octEnv * octSign * 1.6f; // shaped below, a vector at a time
-            c.octUp[j] = (2.0f * a - octUpDc) * octUpLevel;
-            c.octSubLevel[j] = octSubLevel;
+            c.sign[j] = octSign;
+        }
+        octEnvBlk.run(octEnv, c.am, c.scratch, len);
+        for (int j = 0; j < len; ++j)
+            c.scratch2[j] = 2.0f * c.am[j];
+        octUpDcBlk.run(octUpDc, c.scratch2, c.octSig, len);
+        for (int j = 0; j < len; ++j)
+            c.octSig[j] = (c.scratch2[j] - c.octSig[j]) * c.octUp[j]
+                          + c.octSub[j] * basse::tanh(c.scratch[j] * c.sign[j] * 1.6f);
+    }
+
+    // LFO phases advance whether or not their stages run.
+    {
+        const float chorusStep = chorusRateHz / fs, phaserStep = phaserRateHz / fs;
+        for (int j = 0; j < len; ++j)
+        {
+            chorusPhase += chorusStep;
+            if (chorusPhase >= 1.0f)
+                chorusPhase -= 1.0f;
+            phaserPhase += phaserStep;
+            if (phaserPhase >= 1.0f)
+                phaserPhase -= 1.0f;
+            c.chorusPhase[j] = chorusPhase;
+            c.phaserPhase[j] = phaserPhase;
+        }
+    }
+    if (chorusRuns)
+        for (int k = 0; k < C; ++k)
+            for (int j = 0; j < len; ++j)
+                c.chorusDelay[k][j] =
+                    basse::chorusDelay(basse::sinTwoPi(c.chorusPhase[j] + 0.5f * (float) k), c.chorusDepth[j], fs);
+    if (phaserOn)
+        for (int j = 0; j < len; ++j)
+        {
+            const float coef = basse::phaserCoef(basse::sinTwoPi(c.phaserPhase[j]), c.phaserDepth[j]);
+            c.phaserCoef[j] = coef;
+            c.phaserKeep[j] = 1.0f - coef * coef;
         }
 
-        c.gritDrive[j] = gritDriveSmooth.getNextValue();
-        c.gritMix[j] = gritMixSmooth.getNextValue();
-        chorusPhase += chorusStep;
-        if (chorusPhase >= 1.0f)
-            chorusPhase -= 1.0f;
-        phaserPhase += phaserStep;
-        if (phaserPhase >= 1.0f)
-            phaserPhase -= 1.0f;
-        const float chorusDepth = chorusDepthSmooth.getNextValue();
-        c.chorusMix[j] = chorusMixSmooth.getNextValue();
-        const float phaserDepth = phaserDepthSmooth.getNextValue();
-        c.phaserMix[j] = phaserMixSmooth.getNextValue();
-        if (chorusRuns)
-            for (int k = 0; k < C; ++k)
-                c.chorusDelay[k][j] =
-                    basse::chorusDelay(std::sin(twoPi * (chorusPhase + 0.5f * (float) k)), chorusDepth, fs);
-        if (phaserOn)
-            c.phaserCoef[j] = basse::phaserCoef(std::sin(twoPi * phaserPhase), phaserDepth);
-
-        const float mid = (x0 + x1) * 0.5f;
-        const float am = std::abs(mid);
-
-        if (subRuns)
+    // Sub octave: the same flip-flop from a lower tracking filter, smoothed.
+    if (subRuns)
+    {
+        runSection(subTrackBlk, subTrackLp, c.mid, c.scratch, len);
+        for (int j = 0; j < len; ++j)
         {
-            const float tracked = subTrack(mid);
+            const float tracked = c.scratch[j];
             if (tracked > 0.0f && subPrev <= 0.0f)
                 subSign = -subSign;
-            subEnv += (am - subEnv) * 0.002f;
             subPrev = tracked;
-            c.subArg[j] = subEnv * subSign * 2.2f;
+            c.sign[j] = subSign;
         }
+        subEnvBlk.run(subEnv, c.am, c.scratch, len);
+        for (int j = 0; j < len; ++j)
+            c.scratch[j] = basse::tanh(c.scratch[j] * c.sign[j] * 2.2f);
+        runSection(subSmoothBlk, subSmoothLp, c.scratch, c.subSig, len);
+        for (int j = 0; j < len; ++j)
+            c.subSig[j] *= subLevel;
+    }
+    else
+        std::fill(c.subSig, c.subSig + len, 0.0f);
 
-        if (gtrOctRuns)
+    // Guitar octave texture: the rectified mid's rise over its follower, shaped and banded.
+    if (gtrOctRuns)
+    {
+        for (int j = 0; j < len; ++j)
+            c.scratch2[j] = 2.0f * c.am[j];
+        gtrOctEnvBlk.run(gtrOctEnv, c.scratch2, c.scratch, len);
+        for (int j = 0; j < len; ++j)
         {
-            const float a2 = 2.0f * am;
-            gtrOctEnv += (a2 - gtrOctEnv) * 0.03f;
+            const float e = c.drive[j];
             const float kg = e > 8.0f ? 5.4f : 0.35f * e + 2.6f;
-            c.gOctArg[j] = (a2 - gtrOctEnv) * kg;
+            c.scratch[j] = basse::tanh((c.scratch2[j] - c.scratch[j]) * kg);
         }
+        runSection(gtrOctHpBlk, gtrOctHp, c.scratch, c.scratch, len);
+        runSection(gtrOctLpBlk, gtrOctLp, c.scratch, c.gOct, len);
+        for (int j = 0; j < len; ++j)
+            c.gOct[j] *= gtrOctAmt;
+    }
+    else
+        std::fill(c.gOct, c.gOct + len, 0.0f);
 
-        c.bassW[j] = 1.0f - 0.4f * blend;
-        c.gtrW[j] = 1.5f * blend;
-        c.wetTrim[j] = 0.17f - 0.07f * blend;
-
+    for (int j = 0; j < len; ++j)
+    {
+        const float b = c.blend[j];
+        c.bassW[j] = 1.0f - 0.4f * b;
+        c.gtrW[j] = 1.5f * b;
+        c.wetTrim[j] = 0.17f - 0.07f * b;
         // Fuzz drive: below 1 it acts as 1; the second stage fades in from 3 to 15.
-        const float dr = std::max(e, 1.0f);
+        const float dr = std::max(c.drive[j], 1.0f);
         c.drive[j] = dr;
         c.stage2[j] = juce::jlimit(0.0f, 1.0f, (dr - 3.0f) / 12.0f);
+    }
+    // The fuzz's output normalisation depends on the drive alone: kept for the last drive.
+    for (int j = 0; j < len; ++j)
+    {
+        const float dr = c.drive[j];
         if (dr != normDrive)
         {
             normDrive = dr;
@@ -426,101 +603,52 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
         c.norm[j] = normValue;
     }
 
-    octTrack.save();
-    subTrack.save();
-
-    // The generators' shaping, then the filters after it.
-    if (octOn)
-        for (int j = 0; j < len; ++j)
-            c.octSig[j] = c.octUp[j] + c.octSubLevel[j] * basse::tanh(c.octArg[j]);
-    if (subRuns)
-    {
-        for (int j = 0; j < len; ++j)
-            c.subArg[j] = basse::tanh(c.subArg[j]);
-        Section::Runner smooth(subSmoothLp);
-        for (int j = 0; j < len; ++j)
-            c.subSig[j] = smooth(c.subArg[j]) * subLevel;
-        smooth.save();
-    }
-    else
-        std::fill(c.subSig, c.subSig + len, 0.0f);
-    if (gtrOctRuns)
-    {
-        for (int j = 0; j < len; ++j)
-            c.gOctArg[j] = basse::tanh(c.gOctArg[j]);
-        Section::Runner hp(gtrOctHp), lp(gtrOctLp);
-        for (int j = 0; j < len; ++j)
-            c.gOct[j] = lp(hp(c.gOctArg[j])) * gtrOctAmt;
-        hp.save();
-        lp.save();
-    }
-    else
-        std::fill(c.gOct, c.gOct + len, 0.0f);
-
     // Subsonic cut, compression, octave generator and crossover.
-    for (int j = 0; j < len; ++j)
-        for (int k = 0; k < C; ++k)
+    dcBlk.run<C>(dcState.data(), x, t, len);
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < len; ++j)
         {
-            const float x = c.x[k][j];
-            dcState[(size_t) k] += (x - dcState[(size_t) k]) * dcCoef;
-            float y = c.compGain[j] * (x - dcState[(size_t) k]);
-            if (octOn)
-                y += c.octSig[j];
-            float low;
-            if (sharedLow)
-                low = c.monoLow[j];
-            else
-            {
-                crossLow[(size_t) k] += (y - crossLow[(size_t) k]) * crossCoef;
-                low = crossLow[(size_t) k];
-            }
-            c.low[k][j] = low;
-            c.high[k][j] = y - low;
+            const float y = c.compGain[j] * (c.x[k][j] - c.t[k][j]);
+            c.s[k][j] = octOn ? y + c.octSig[j] : y;
         }
+    if (sharedLow)
+        for (int k = 0; k < C; ++k)
+            std::copy(c.monoLow, c.monoLow + len, c.low[k]);
+    else
+    {
+        float* const low[2] = { c.low[0], c.low[1] };
+        crossBlk.run<C>(crossLow.data(), s, low, len);
+    }
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < len; ++j)
+            c.s[k][j] -= c.low[k][j]; // the high band
 
     // Guitar rig: two-stage fuzz (the second stage weighs 0 below a drive of 3, which
     // leaves the first stage's value exactly) plus the octave texture.
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < len; ++j)
         {
-            const float s1 = basse::fuzzShape(c.high[k][j] * c.drive[j]);
+            const float s1 = basse::fuzzShape(c.s[k][j] * c.drive[j]);
             const float w2 = c.stage2[j];
             const float fz = (1.0f - w2) * s1 + w2 * basse::fuzzShape(1.8f * s1);
             c.gtr[k][j] = (fz / c.norm[j] + c.gOct[j]) * c.gtrLevel[j];
         }
 
-    // Bass rig: clean low band, driven high band with its growl, sub octave. The filters
-    // run first; the shaping after them has no state and runs a vector at a time.
+    // Bass rig: clean low band, driven high band with its growl, sub octave.
+    runSections<C>(driveBlk, driveLp.data(), s, t, len);
+    if (growlRuns)
     {
-        Section::Runner drive[2] { Section::Runner(driveLp[0]), Section::Runner(driveLp[1]) };
-        Section::Runner growl[2] { Section::Runner(growlBp[0]), Section::Runner(growlBp[1]) };
-        for (int j = 0; j < len; ++j)
-            for (int k = 0; k < C; ++k)
-            {
-                const float a1 = drive[k](c.high[k][j]);
-                c.s[k][j] = a1;
-                if (growlRuns)
-                    c.band[k][j] = growl[k](a1);
-            }
+        runSections<C>(growlBlk, growlBp.data(), t, u, len);
+        const float growlGain = 11.0f * growlAmt + 2.0f;
         for (int k = 0; k < C; ++k)
-        {
-            drive[k].save();
-            growl[k].save();
-        }
-    }
-    const float growlGain = 11.0f * growlAmt + 2.0f;
-    for (int k = 0; k < C; ++k)
-    {
-        if (growlRuns)
             for (int j = 0; j < len; ++j)
-                c.s[k][j] = 1.7f * basse::tanh(c.s[k][j] * bassDriveGain)
-                            + growlAmt * 1.5f * basse::tanh(growlGain * c.band[k][j]);
-        else
-            for (int j = 0; j < len; ++j)
-                c.s[k][j] = 1.7f * basse::tanh(c.s[k][j] * bassDriveGain);
-        for (int j = 0; j < len; ++j)
-            c.bass[k][j] = 3.0f * c.low[k][j] + c.s[k][j] + 2.0f * c.subSig[j];
+                c.t[k][j] = 1.7f * basse::tanh(c.t[k][j] * bassDriveGain)
+                            + growlAmt * 1.5f * basse::tanh(growlGain * c.u[k][j]);
     }
+    else
+        for (int k = 0; k < C; ++k)
+            for (int j = 0; j < len; ++j)
+                c.t[k][j] = 1.7f * basse::tanh(c.t[k][j] * bassDriveGain);
 
     if (cabIrOn)
         for (int k = 0; k < C; ++k)
@@ -531,71 +659,112 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
         }
 
     // Blend and tone: body, presence, cabinet low-pass.
-    {
-        Section::Runner body[2] { Section::Runner(bodyPeak[0]), Section::Runner(bodyPeak[1]) };
-        Section::Runner pres[2] { Section::Runner(presPeak[0]), Section::Runner(presPeak[1]) };
-        Section::Runner cab[2] { Section::Runner(cabLp[0]), Section::Runner(cabLp[1]) };
+    for (int k = 0; k < C; ++k)
         for (int j = 0; j < len; ++j)
-            for (int k = 0; k < C; ++k)
-            {
-                const float s = c.bass[k][j] * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
-                c.s[k][j] = cab[k](pres[k](body[k](s)));
-            }
-        for (int k = 0; k < C; ++k)
         {
-            body[k].save();
-            pres[k].save();
-            cab[k].save();
+            const float bass = 3.0f * c.low[k][j] + c.t[k][j] + 2.0f * c.subSig[j];
+            c.s[k][j] = bass * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
         }
-    }
+    runSections<C>(bodyBlk, bodyPeak.data(), s, s, len);
+    runSections<C>(presBlk, presPeak.data(), s, s, len);
+    runSections<C>(cabLpBlk, cabLp.data(), s, s, len);
 
     if (gritOn)
         for (int k = 0; k < C; ++k)
             for (int j = 0; j < len; ++j)
             {
-                const float s = c.s[k][j];
+                const float v = c.s[k][j];
                 const float gD = c.gritDrive[j], gM = c.gritMix[j];
-                const float dd = s * (9.0f * gD + 1.0f);
+                const float dd = v * (9.0f * gD + 1.0f);
                 const float soft = basse::tanh(0.12f * dd * dd + dd);
                 const float hard = juce::jlimit(-1.0f, 1.0f, 0.8f * dd) * gritChar;
                 const float shaped = ((1.0f - gritChar) * soft + hard) / (2.2f * gD + 1.0f);
-                c.s[k][j] = shaped * gM + (1.0f - gM) * s;
+                c.s[k][j] = shaped * gM + (1.0f - gM) * v;
             }
 
+    // The state-variable filter as a linear update of its two states:
+    //   ic1' = (2 a1 - 1) ic1 - 2 a2 ic2 + 2 a2 v,  ic2' = 2 a2 ic1 + (1 - 2 a3) ic2 + 2 a3 v,
+    // which is the trapezoidal update rearranged so that each state's new value is one
+    // multiply-add deep in the old ones.
     if (filterOn)
+    {
+        float ic1[2] = { svfIc1[0], svfIc1[1] }, ic2[2] = { svfIc2[0], svfIc2[1] };
+        const int mode = filterMode;
         for (int j = 0; j < len; ++j)
+        {
+            const float a1 = c.svfA1[j], a2 = c.svfA2[j], a3 = c.svfA3[j], kd = c.svfDamp[j];
+            const float m11 = c.svfM11[j], m22 = c.svfM22[j];
             for (int k = 0; k < C; ++k)
-                c.s[k][j] = basse::svfStep(svfIc1[(size_t) k], svfIc2[(size_t) k], c.s[k][j], c.svf[j], filterMode);
+            {
+                const float v = c.s[k][j];
+                const float i1 = ic1[k], i2 = ic2[k];
+                const float band = (a1 * i1 - a2 * i2) + a2 * v;
+                const float low = (a2 * i1 + (1.0f - a3) * i2) + a3 * v;
+                ic1[k] = (m11 * i1 - (2.0f * a2) * i2) + (2.0f * a2) * v;
+                ic2[k] = ((2.0f * a2) * i1 + m22 * i2) + (2.0f * a3) * v;
+                c.s[k][j] = mode == 0 ? low : mode == 1 ? band : v - kd * band - low;
+            }
+        }
+        for (int k = 0; k < C; ++k)
+        {
+            svfIc1[(size_t) k] = ic1[k];
+            svfIc2[(size_t) k] = ic2[k];
+        }
+    }
 
     if (chorusRuns)
-        for (int j = 0; j < len; ++j)
-            for (int k = 0; k < C; ++k)
-                c.s[k][j] = basse::chorusStep(chorusBuf[(size_t) k].data(), chorusLen, chorusPos[(size_t) k], c.s[k][j],
-                                              c.chorusDelay[k][j], c.chorusMix[j]);
+    {
+        const int chorusLen = (int) chorusBuf[0].size();
+        for (int k = 0; k < C; ++k)
+        {
+            float* line = chorusBuf[(size_t) k].data();
+            int pos = chorusPos[(size_t) k];
+            for (int j = 0; j < len; ++j)
+                c.s[k][j] = basse::chorusStep(line, chorusLen, pos, c.s[k][j], c.chorusDelay[k][j], c.chorusMix[j]);
+            chorusPos[(size_t) k] = pos;
+        }
+    }
 
+    // Phaser: each all-pass section's state update written as s' = c s + (1 - c^2) u, the
+    // same as s' = u + c y with y = s - c u, one multiply-add deep in s.
     if (phaserOn)
-        for (int j = 0; j < len; ++j)
-            for (int k = 0; k < C; ++k)
-                c.s[k][j] = basse::phaserStep(phaserState[(size_t) k], c.s[k][j], c.phaserCoef[j], c.phaserMix[j]);
+        for (int k = 0; k < C; ++k)
+        {
+            auto& st = phaserState[(size_t) k];
+            float p0 = st[0], p1 = st[1], p2 = st[2], p3 = st[3];
+            for (int j = 0; j < len; ++j)
+            {
+                const float coef = c.phaserCoef[j], keep = c.phaserKeep[j];
+                const float v = c.s[k][j];
+                const float y0 = p0 - coef * v;
+                p0 = coef * p0 + keep * v;
+                const float y1 = p1 - coef * y0;
+                p1 = coef * p1 + keep * y0;
+                const float y2 = p2 - coef * y1;
+                p2 = coef * p2 + keep * y1;
+                const float y3 = p3 - coef * y2;
+                p3 = coef * p3 + keep * y2;
+                const float mixP = c.phaserMix[j];
+                c.s[k][j] = y3 * mixP + v * (1.0f - 0.5f * mixP);
+            }
+            st = { p0, p1, p2, p3 };
+        }
 
     // Transient emphasis (up to +45 % while the fast follower leads the slow one), final
     // low-pass, pump and level trim, soft clip, dry/wet mix and output gain.
-    Section::Runner out[2] { Section::Runner(outLp[0]), Section::Runner(outLp[1]) };
-    for (int j = 0; j < len; ++j)
-        for (int k = 0; k < C; ++k)
-        {
-            const auto kk = (size_t) k;
-            float s = c.s[k][j];
-            const float a = std::abs(s);
-            transFast[kk] += (a - transFast[kk]) * 0.12f;
-            transSlow[kk] += (a - transSlow[kk]) * 0.008f;
-            const float lead = transFast[kk] - transSlow[kk];
-            if (lead > 0.0f)
-                s *= 1.0f + 0.45f * std::min(7.0f * lead, 1.0f);
-            c.s[k][j] = out[k](s);
-        }
     for (int k = 0; k < C; ++k)
-        out[k].save();
+        for (int j = 0; j < len; ++j)
+            c.u[k][j] = std::abs(c.s[k][j]);
+    transFastBlk.run<C>(transFast.data(), u, t, len);
+    transSlowBlk.run<C>(transSlow.data(), u, u, len);
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < len; ++j)
+        {
+            const float lead = c.t[k][j] - c.u[k][j];
+            const float v = c.s[k][j];
+            c.s[k][j] = lead > 0.0f ? v * (1.0f + 0.45f * std::min(7.0f * lead, 1.0f)) : v;
+        }
+    runSections<C>(outBlk, outLp.data(), s, s, len);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < len; ++j)
         {

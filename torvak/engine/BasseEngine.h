@@ -3,6 +3,7 @@
 #include "BasseParams.h"
 #include "DotKernels.h"
 #include "BasseStages.h"
+#include "BlockFilters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -143,24 +144,43 @@ private:
     bool cabIrFromFile = false;
     const basse::DotKernels* dot = nullptr;
 
+    // The fixed recurrences prepared for steps of eight samples (BlockFilters.h): one
+    // design per group of sections that share coefficients.
+    basse::BlockBiquad octTrackBlk, subTrackBlk, subSmoothBlk, gtrOctHpBlk, gtrOctLpBlk, driveBlk, growlBlk,
+        bodyBlk, presBlk, cabLpBlk, outBlk;
+    basse::BlockOnePole dcBlk, crossBlk, compGainBlk, octEnvBlk, octUpDcBlk, subEnvBlk, gtrOctEnvBlk,
+        transFastBlk, transSlowBlk;
+    void designBlocks() noexcept;
+
     // Per-sample values of one chunk, handed from stage to stage (see process()).
     struct Chunk
     {
-        float x[2][kChunk], low[2][kChunk], high[2][kChunk], bass[2][kChunk], gtr[2][kChunk], s[2][kChunk];
-        float band[2][kChunk];
-        float octArg[kChunk], octUp[kChunk], octSubLevel[kChunk], subArg[kChunk], gOctArg[kChunk];
+        // Per channel: the input, the running signal and scratch.
+        float x[2][kChunk], s[2][kChunk], t[2][kChunk], u[2][kChunk], low[2][kChunk], gtr[2][kChunk];
         float chorusDelay[2][kChunk];
-        float keyLevel[kChunk], compGain[kChunk], pumpGain[kChunk], monoLow[kChunk], octSig[kChunk];
-        float subSig[kChunk], gOct[kChunk], drive[kChunk], stage2[kChunk], norm[kChunk], gtrLevel[kChunk];
-        float bassW[kChunk], gtrW[kChunk], wetTrim[kChunk], gritDrive[kChunk], gritMix[kChunk];
-        float chorusMix[kChunk], phaserCoef[kChunk], phaserMix[kChunk], mix[kChunk], outGain[kChunk];
-        basse::SvfCoefs svf[kChunk];
+        // Shared by both channels. The smoothed values first.
+        float drive[kChunk], thresh[kChunk], ratio[kChunk], gtrLevel[kChunk], depth[kChunk], outGain[kChunk],
+            mix[kChunk], blend[kChunk], cutoff[kChunk], reso[kChunk], envAmt[kChunk], octSub[kChunk],
+            octUp[kChunk], gritDrive[kChunk], gritMix[kChunk], chorusDepth[kChunk], chorusMix[kChunk],
+            phaserDepth[kChunk], phaserMix[kChunk];
+        float keyLevel[kChunk], peak[kChunk], mid[kChunk], am[kChunk], env[kChunk], compGain[kChunk],
+            pumpGain[kChunk], monoLow[kChunk], octSig[kChunk], subSig[kChunk], gOct[kChunk], sign[kChunk],
+            scratch[kChunk], scratch2[kChunk];
+        float stage2[kChunk], norm[kChunk], bassW[kChunk], gtrW[kChunk], wetTrim[kChunk];
+        float chorusPhase[kChunk], phaserPhase[kChunk], phaserCoef[kChunk], phaserKeep[kChunk];
+        // The state-variable filter's per-sample coefficients (see svfCoefficients()).
+        float svfA1[kChunk], svfA2[kChunk], svfA3[kChunk], svfDamp[kChunk], svfM11[kChunk], svfM22[kChunk];
     };
     Chunk chunk {};
     float pumpInc = 0.0f;
 
     template <int C>
     void runChunk(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
+    template <int C>
+    void runChunkWide(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
+    template <int C>
+    void runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
+    bool wide = false; // the AVX2 and FMA build of the chain runs
     // Convolves `count` samples of one channel in place (count <= kChunk).
     void cabBlock(int channel, float* samples, int count) noexcept;
 

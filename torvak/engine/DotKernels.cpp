@@ -223,12 +223,6 @@ __attribute__((target("avx512f"))) void firAvx512(const float* t, int n, const f
     }
 }
 
-bool cpuHasAvx2Fma() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-
 bool cpuHasAvx512() noexcept
 {
     __builtin_cpu_init();
@@ -270,6 +264,16 @@ const Available& available() noexcept
     return a;
 }
 } // namespace
+
+bool cpuHasAvx2Fma() noexcept
+{
+#if BASSE_X86
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
 
 const DotKernels& dotKernels() noexcept { return *available().sets[0]; }
 int numDotKernelSets() noexcept { return available().count; }

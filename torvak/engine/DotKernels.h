@@ -18,6 +18,9 @@ struct DotKernels
     const char* name;
 };
 
+// True on an x86 CPU with AVX2 and FMA.
+bool cpuHasAvx2Fma() noexcept;
+
 // The kernel set in use.
 const DotKernels& dotKernels() noexcept;
 

@@ -33,6 +33,120 @@ inline float expNonNegative(float x) noexcept
     return p * scale;
 }
 
+// 2^n for an integer n in -126..127, built from its exponent bits.
+inline float powerOfTwo(int n) noexcept
+{
+    const auto bits = (std::uint32_t) (n + 127) << 23;
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// e^x for -87 <= x <= 88 (limited to that range), to about one ulp; branch-free, so a loop
+// of it vectorises.
+inline float exp(float x) noexcept
+{
+    constexpr float log2e = 1.44269504088896341f;
+    constexpr float ln2Hi = 0.693145751953125f;
+    constexpr float ln2Lo = 1.428606765330187045e-6f;
+    constexpr float roundMagic = 12582912.0f;
+    x = std::min(std::max(x, -87.0f), 88.0f);
+    const float fn = (x * log2e + roundMagic) - roundMagic;
+    const float r = (x - fn * ln2Hi) - fn * ln2Lo;
+    float p = 0.0013941108434f;
+    p = p * r + 0.00837512639815f;
+    p = p * r + 0.0416663528968f;
+    p = p * r + 0.166664155147f;
+    p = p * r + 0.500000004712f;
+    p = p * r + 1.00000003772f;
+    p = p * r + 1.0f;
+    return p * powerOfTwo((int) fn);
+}
+
+// 2^x for -126 <= x <= 127 (limited to that range), to about one ulp.
+inline float exp2(float x) noexcept
+{
+    constexpr float roundMagic = 12582912.0f;
+    x = std::min(std::max(x, -126.0f), 127.0f);
+    const float fn = (x + roundMagic) - roundMagic;
+    const float r = (x - fn) * 0.693147180559945309f; // |r| <= ln2 / 2
+    float p = 0.0013941108434f;
+    p = p * r + 0.00837512639815f;
+    p = p * r + 0.0416663528968f;
+    p = p * r + 0.166664155147f;
+    p = p * r + 0.500000004712f;
+    p = p * r + 1.00000003772f;
+    p = p * r + 1.0f;
+    return p * powerOfTwo((int) fn);
+}
+
+// Natural logarithm of a positive normal float, to about one ulp (Cephes' logf).
+inline float log(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    int e = (int) (bits >> 23) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u; // the mantissa as a value in 1..2
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    // Centre the mantissa on 1: m in sqrt(1/2)..sqrt(2).
+    const bool high = m > 1.41421356237f;
+    m = high ? 0.5f * m : m;
+    e = high ? e + 1 : e;
+    const float z = m - 1.0f;
+    const float zz = z * z;
+    float p = 7.0376836292e-2f;
+    p = p * z - 1.1514610310e-1f;
+    p = p * z + 1.1676998740e-1f;
+    p = p * z - 1.2420140846e-1f;
+    p = p * z + 1.4249322787e-1f;
+    p = p * z - 1.6668057665e-1f;
+    p = p * z + 2.0000714765e-1f;
+    p = p * z - 2.4999993993e-1f;
+    p = p * z + 3.3333331174e-1f;
+    const float fe = (float) e;
+    float y = p * z * zz;
+    y += -2.12194440e-4f * fe;
+    y += -0.5f * zz;
+    return (z + y) + 0.693359375f * fe;
+}
+
+// tan(x) for 0 <= x < pi/2, to a few ulps (Cephes' tanf polynomial on 0..pi/4, and
+// tan(x) = 1 / tan(pi/2 - x) above it).
+inline float tanFirstQuadrant(float x) noexcept
+{
+    constexpr float halfPiHi = 1.5707963705062866f; // the float nearest pi/2
+    constexpr float halfPiLo = -4.37113900018624283e-8f;
+    const bool upper = x > 0.785398163397448310f;
+    const float y = upper ? (halfPiHi - x) + halfPiLo : x; // exact subtraction above pi/4
+    const float z = y * y;
+    float p = 9.38540185543e-3f;
+    p = p * z + 3.11992232697e-3f;
+    p = p * z + 2.44301354525e-2f;
+    p = p * z + 5.34112807005e-2f;
+    p = p * z + 1.33387994085e-1f;
+    p = p * z + 3.33331568548e-1f;
+    const float t = p * z * y + y;
+    return upper ? 1.0f / t : t;
+}
+
+// sin(2 pi p) for any p of moderate size: reduced to a quarter cycle, then a polynomial.
+inline float sinTwoPi(float p) noexcept
+{
+    constexpr float roundMagic = 12582912.0f;
+    float q = p - ((p + roundMagic) - roundMagic); // -0.5 .. 0.5 cycles
+    q = q > 0.25f ? 0.5f - q : q;
+    q = q < -0.25f ? -0.5f - q : q;
+    const float x = q * 6.28318530717958648f; // -pi/2 .. pi/2
+    const float z = x * x;
+    float s = -2.50521083854e-8f;
+    s = s * z + 2.75573192240e-6f;
+    s = s * z - 1.98412698413e-4f;
+    s = s * z + 8.33333333333e-3f;
+    s = s * z - 1.66666666667e-1f;
+    return x + x * z * s;
+}
+
 // tanh(x): an odd polynomial near 0, 1 - 2 / (e^2|x| + 1) elsewhere. Both are computed
 // and one is chosen, so there is no branch to mispredict on audio.
 inline float tanh(float x) noexcept

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cmath>
+#include <cstring>
+
+// Fixed linear recurrences run eight samples at a time. A second-order section's output
+// over eight samples is a sum of its two states and the eight inputs, each weighted by
+// a precomputed response, so one step costs ten vector multiply-adds and its only
+// loop-carried work is the state at the end of the step: the chain of dependent
+// operations is about a third as long as running sample by sample, and the work a sixth.
+// The arithmetic differs from the sample-by-sample form only in rounding.
+//
+// The vectors are the compilers' generic vector type, so the same code becomes AVX in a
+// function built for AVX and pairs of SSE operations elsewhere. Only always-inlined
+// functions take or return them.
+namespace basse
+{
+inline constexpr int kStep = 8;
+// The run functions interleave C channels, C being 1 or 2.
+
+namespace block
+{
+typedef float V8 __attribute__((vector_size(32)));
+
+#define BASSE_ALWAYS_INLINE inline __attribute__((always_inline))
+
+BASSE_ALWAYS_INLINE void load(V8& v, const float* p) noexcept { std::memcpy(&v, p, sizeof v); }
+
+// Lane l of a vector.
+BASSE_ALWAYS_INLINE float lane(const V8& v, int l) noexcept { return v[(unsigned) l]; }
+
+BASSE_ALWAYS_INLINE void store(float* p, const V8& v) noexcept { std::memcpy(p, &v, sizeof v); }
+} // namespace block
+
+// A second-order section in transposed direct form II (the framework's form and state),
+// prepared for steps of kStep samples.
+struct BlockBiquad
+{
+    float p1[kStep] {}, p2[kStep] {}; // output at each lane per unit of state s1, s2
+    float h[kStep][kStep] {};         // h[k][l]: output at lane l per unit of input k
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+
+    // raw: b0, b1, b2, a1, a2 normalised by a0 (the framework's raw coefficient order).
+    void design(const float* raw) noexcept
+    {
+        b0 = raw[0];
+        b1 = raw[1];
+        b2 = raw[2];
+        a1 = raw[3];
+        a2 = raw[4];
+        // State-space form: S' = A S + B x, y = s1 + b0 x, with A = [-a1 1; -a2 0].
+        const double da1 = a1, da2 = a2, bb1 = (double) b1 - da1 * b0, bb2 = (double) b2 - da2 * b0;
+        double resp[kStep];
+        resp[0] = b0;
+        double r0 = 1.0, r1 = 0.0; // C A^m
+        for (int m = 0; m < kStep; ++m)
+        {
+            p1[m] = (float) r0;
+            p2[m] = (float) r1;
+            if (m + 1 < kStep)
+                resp[m + 1] = r0 * bb1 + r1 * bb2;
+            const double n0 = -da1 * r0 - da2 * r1;
+            r1 = r0;
+            r0 = n0;
+        }
+        for (int k = 0; k < kStep; ++k)
+            for (int l = 0; l < kStep; ++l)
+                h[k][l] = l >= k ? (float) resp[l - k] : 0.0f;
+    }
+
+    // One sample in the framework's arithmetic, for what is left after whole steps.
+    float single(float& s1, float& s2, float x) const noexcept
+    {
+        const float y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // C channels at once (their recurrences interleave): in[k] to out[k], which may be the
+    // same array; s1[k], s2[k] are the channels' states.
+    template <int C>
+    BASSE_ALWAYS_INLINE void run(float* s1, float* s2, const float* const* in, float* const* out, int len) const noexcept
+    {
+        using namespace block;
+        V8 vp1, vp2, vh[kStep];
+        load(vp1, p1);
+        load(vp2, p2);
+        for (int k = 0; k < kStep; ++k)
+            load(vh[k], h[k]);
+        float t1[2], t2[2]; // C is 1 or 2
+        for (int c = 0; c < C; ++c)
+        {
+            t1[c] = s1[c];
+            t2[c] = s2[c];
+        }
+        int j = 0;
+        for (; j + kStep <= len; j += kStep)
+            for (int c = 0; c < C; ++c)
+            {
+                const float* x = in[c] + j;
+                V8 y = vp1 * t1[c] + vp2 * t2[c];
+                for (int k = 0; k < kStep; ++k)
+                    y += vh[k] * x[k];
+                const float x6 = x[kStep - 2], x7 = x[kStep - 1];
+                store(out[c] + j, y);
+                // The state after the last sample, from the last two samples' equations.
+                const float y6 = lane(y, kStep - 2), y7 = lane(y, kStep - 1);
+                t2[c] = b2 * x7 - a2 * y7;
+                t1[c] = (b1 * x7 - a1 * y7) + (b2 * x6 - a2 * y6);
+            }
+        for (; j < len; ++j)
+            for (int c = 0; c < C; ++c)
+                out[c][j] = single(t1[c], t2[c], in[c][j]);
+        for (int c = 0; c < C; ++c)
+        {
+            s1[c] = t1[c];
+            s2[c] = t2[c];
+        }
+    }
+};
+
+// A one-pole follower y += (x - y) * c, prepared for steps of kStep samples.
+struct BlockOnePole
+{
+    float c = 0.0f;
+    float p[kStep] {};        // q^(l+1), q = 1 - c
+    float h[kStep][kStep] {}; // c q^(l-k) for l >= k
+
+    void design(float coef) noexcept
+    {
+        c = coef;
+        const double q = 1.0 - (double) coef;
+        for (int l = 0; l < kStep; ++l)
+        {
+            p[l] = (float) std::pow(q, l + 1);
+            for (int k = 0; k < kStep; ++k)
+                h[k][l] = l >= k ? (float) (coef * std::pow(q, l - k)) : 0.0f;
+        }
+    }
+
+    // out[k][j] is channel k's follower after input j; state[k] is left at the last one.
+    template <int C>
+    BASSE_ALWAYS_INLINE void run(float* state, const float* const* in, float* const* out, int len) const noexcept
+    {
+        using namespace block;
+        V8 vp, vh[kStep];
+        load(vp, p);
+        for (int k = 0; k < kStep; ++k)
+            load(vh[k], h[k]);
+        float y0[2]; // C is 1 or 2
+        for (int ch = 0; ch < C; ++ch)
+            y0[ch] = state[ch];
+        int j = 0;
+        for (; j + kStep <= len; j += kStep)
+            for (int ch = 0; ch < C; ++ch)
+            {
+                const float* x = in[ch] + j;
+                V8 y = vp * y0[ch];
+                for (int k = 0; k < kStep; ++k)
+                    y += vh[k] * x[k];
+                store(out[ch] + j, y);
+                y0[ch] = lane(y, kStep - 1);
+            }
+        for (; j < len; ++j)
+            for (int ch = 0; ch < C; ++ch)
+            {
+                y0[ch] += (in[ch][j] - y0[ch]) * c;
+                out[ch][j] = y0[ch];
+            }
+        for (int ch = 0; ch < C; ++ch)
+            state[ch] = y0[ch];
+    }
+
+    // One channel.
+    BASSE_ALWAYS_INLINE void run(float& state, const float* in, float* out, int len) const noexcept
+    {
+        run<1>(&state, &in, &out, len);
+    }
+};
+} // namespace basse
