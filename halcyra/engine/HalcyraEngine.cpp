@@ -72,15 +72,8 @@ inline float softClip(float o) noexcept
     return mag > 0.85f ? shaped : o;
 }
 
-inline float allPass(float* buf, int len, int& index, float x, float g) noexcept
-{
-    const float d = buf[index];
-    const float v = x + g * d;
-    buf[index] = v;
-    if (++index >= len)
-        index = 0;
-    return d - g * v;
-}
+// Unity gain for quiet signals; louder ones round off harder as the drive rises.
+inline float saturate(float x, float drive) noexcept { return fast::tanh(drive * x) / drive; }
 
 constexpr double kTwoPiD = 2.0 * juce::MathConstants<double>::pi;
 } // namespace
@@ -251,84 +244,277 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
     }
 }
 
+void HalcyraEngine::allPassRun(Delay& st, float* x, const float* gain, int n) noexcept
+{
+    float* data = st.buf.data();
+    int index = st.index;
+    for (int done = 0; done < n;)
+    {
+        const int run = juce::jmin(n - done, st.len - index);
+        float* __restrict b = data + index;
+        float* __restrict y = x + done;
+        const float* __restrict g = gain + done;
+        for (int i = 0; i < run; ++i)
+        {
+            const float d = b[i];
+            const float v = y[i] + g[i] * d;
+            b[i] = v;
+            y[i] = d - g[i] * v;
+        }
+        done += run;
+        index += run;
+        if (index >= st.len)
+            index = 0;
+    }
+    st.index = index;
+}
+
+void HalcyraEngine::allPassRun(Delay& st, float* x, float g, int n) noexcept
+{
+    float* data = st.buf.data();
+    int index = st.index;
+    for (int done = 0; done < n;)
+    {
+        const int run = juce::jmin(n - done, st.len - index);
+        float* __restrict b = data + index;
+        float* __restrict y = x + done;
+        for (int i = 0; i < run; ++i)
+        {
+            const float d = b[i];
+            const float v = y[i] + g * d;
+            b[i] = v;
+            y[i] = d - g * v;
+        }
+        done += run;
+        index += run;
+        if (index >= st.len)
+            index = 0;
+    }
+    st.index = index;
+}
+
+void HalcyraEngine::fillRamp(Ramp& r, float* out, int n) noexcept
+{
+    if (! r.isSmoothing())
+    {
+        const float v = r.getTargetValue();
+        for (int i = 0; i < n; ++i)
+            out[i] = v;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = r.getNextValue();
+}
+
 float HalcyraEngine::haze(int channel, float x) noexcept
 {
-    // Unity gain for quiet signals; louder ones round off harder as the drive rises.
-    const float drive = driveNow;
-    const float driven = fast::tanh(drive * x) / drive;
+    float y = saturate(x, driveNow);
     float& h = hazeLp[channel];
-    h += (driven - h) * hazeCoef;
-
+    h += (y - h) * hazeCoef;
+    y = h;
     const float g = kSmearMaxGain * smearNow;
-    float y = h;
     for (auto& st : smearStages[(size_t) channel])
-        y = allPass(st.buf.data(), st.len, st.index, y, g);
+        allPassRun(st, &y, &g, 1);
     return y;
+}
+
+void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+{
+    float* drive = rampA;
+    float* gain = rampB;
+    fillRamp(driveRamp, drive, n);
+    fillRamp(smearRamp, gain, n);
+    for (int i = 0; i < n; ++i)
+    {
+        outL[i] = saturate(inL[i], drive[i]);
+        outR[i] = saturate(inR[i], drive[i]);
+        gain[i] = kSmearMaxGain * gain[i];
+    }
+    // Both channels' low-passes in one loop: two independent chains overlap.
+    float hL = hazeLp[0], hR = hazeLp[1];
+    const float c = hazeCoef;
+    for (int i = 0; i < n; ++i)
+    {
+        hL += (outL[i] - hL) * c;
+        hR += (outR[i] - hR) * c;
+        outL[i] = hL;
+        outR[i] = hR;
+    }
+    hazeLp[0] = hL;
+    hazeLp[1] = hR;
+    for (auto& st : smearStages[0])
+        allPassRun(st, outL, gain, n);
+    for (auto& st : smearStages[1])
+        allPassRun(st, outR, gain, n);
 }
 
 float HalcyraEngine::pitchDownSample(float x) noexcept
 {
-    pitchBuf.write(x);
-    wowPhase = wrap01(wowPhase + 0.6f * invRate);
-    flutterPhase = wrap01(flutterPhase + 1.3f * invRate);
-    wowOsc.advance();
-    flutterOsc.advance();
+    pitchBlock(&x, 1);
+    return x;
+}
 
-    const float rate = pitchRatio
-                       * (1.0f + (0.018f * wobble + 0.004f) * wowOsc.s + (0.004f * wobble + 0.001f) * flutterOsc.s);
-    const float P = (float) pitchWindow;
-    readPhase += (1.0f - rate) * invPitchWindow;
-    while (readPhase >= 1.0f)
-        readPhase -= 1.0f;
-    while (readPhase < 0.0f)
-        readPhase += 1.0f;
-
-    const float phA = readPhase;
-    const float phB = wrap01(readPhase + 0.5f);
-    const float dA = juce::jlimit(2.0f, P - 2.0f, P * phA);
-    const float dB = juce::jlimit(2.0f, P - 2.0f, P * phB);
-    float out = readInterp(pitchBuf, dA) * fast::sinHalfCycle(phA) + readInterp(pitchBuf, dB) * fast::sinHalfCycle(phB);
-    pitchBuf.advance();
-
-    if (fadeCounter < pitchWindow)
+void HalcyraEngine::pitchBlock(float* x, int n) noexcept
+{
+    // The heads' phases depend only on the oscillators: all of them first, in a short loop.
+    float* phaseA = scratchA;
     {
-        const float t = (float) fadeCounter / P;
-        out = out * t + x * (1.0f - t);
-        ++fadeCounter;
+        float wp = wowPhase, fp = flutterPhase, rp = readPhase;
+        auto wow = wowOsc, flutter = flutterOsc;
+        const float wowStep = 0.6f * invRate, flutterStep = 1.3f * invRate;
+        const float wowDepth = 0.018f * wobble + 0.004f, flutterDepth = 0.004f * wobble + 0.001f;
+        const float ratio = pitchRatio, invP = invPitchWindow;
+        for (int i = 0; i < n; ++i)
+        {
+            wp = wrap01(wp + wowStep);
+            fp = wrap01(fp + flutterStep);
+            wow.advance();
+            flutter.advance();
+            const float rate = ratio * (1.0f + wowDepth * wow.s + flutterDepth * flutter.s);
+            rp += (1.0f - rate) * invP;
+            while (rp >= 1.0f)
+                rp -= 1.0f;
+            while (rp < 0.0f)
+                rp += 1.0f;
+            phaseA[i] = rp;
+        }
+        wowPhase = wp;
+        flutterPhase = fp;
+        readPhase = rp;
+        wowOsc = wow;
+        flutterOsc = flutter;
     }
-    return out;
+
+    // Delays and sine windows of both heads (no state: runs in vectors).
+    float* delayA = scratchB;
+    float* delayB = scratchC;
+    float* windowB = scratchD;
+    const float P = (float) pitchWindow;
+    for (int i = 0; i < n; ++i)
+    {
+        const float phA = phaseA[i];
+        const float phB = wrap01(phA + 0.5f);
+        delayA[i] = juce::jlimit(2.0f, P - 2.0f, P * phA);
+        delayB[i] = juce::jlimit(2.0f, P - 2.0f, P * phB);
+        phaseA[i] = fast::sinHalfCycle(phA); // now head A's window
+        windowB[i] = fast::sinHalfCycle(phB);
+    }
+
+    float* data = pitchBuf.buf.data();
+    const int len = pitchBuf.len;
+    int index = pitchBuf.index;
+    int fade = fadeCounter;
+    for (int i = 0; i < n; ++i)
+    {
+        const float in = x[i];
+        data[index] = in;
+        float out = readAt(data, len, index, delayA[i]) * phaseA[i] + readAt(data, len, index, delayB[i]) * windowB[i];
+        if (++index >= len)
+            index = 0;
+        if (fade < pitchWindow)
+        {
+            const float t = (float) fade / P;
+            out = out * t + in * (1.0f - t);
+            ++fade;
+        }
+        x[i] = out;
+    }
+    pitchBuf.index = index;
+    fadeCounter = fade;
 }
 
 float HalcyraEngine::processReverse(float x) noexcept
 {
-    reverseBuf.write(x);
-    const float N = (float) reverseLen;
-    reversePhase = wrap01(reversePhase + invReverseLen);
-    reverseWindow.advance();
-    const float phA = reversePhase;
-    const float phB = wrap01(reversePhase + 0.5f);
-    const float span = N - 4.0f;
-    const float dA = juce::jlimit(2.0f, N - 2.0f, 2.0f + span * reverseSweep(phA));
-    const float dB = juce::jlimit(2.0f, N - 2.0f, 2.0f + span * reverseSweep(phB));
-    // sin(pi phA) and sin(pi phB) = |cos(pi phA)|, half a cycle apart.
-    const float out = readInterp(reverseBuf, dA) * std::abs(reverseWindow.s)
-                      + readInterp(reverseBuf, dB) * std::abs(reverseWindow.c);
-    reverseBuf.advance();
+    float out;
+    reverseBlock(&x, &out, 1);
     return out;
+}
+
+void HalcyraEngine::reverseBlock(const float* in, float* out, int n) noexcept
+{
+    float* data = reverseBuf.buf.data();
+    const int len = reverseBuf.len;
+    int index = reverseBuf.index;
+    float phase = reversePhase;
+    auto window = reverseWindow;
+    const float N = (float) reverseLen, inv = invReverseLen;
+    const float span = N - 4.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        data[index] = in[i];
+        phase = wrap01(phase + inv);
+        window.advance();
+        const float phB = wrap01(phase + 0.5f);
+        const float dA = juce::jlimit(2.0f, N - 2.0f, 2.0f + span * reverseSweep(phase));
+        const float dB = juce::jlimit(2.0f, N - 2.0f, 2.0f + span * reverseSweep(phB));
+        // sin(pi phA) and sin(pi phB) = |cos(pi phA)|, half a cycle apart.
+        out[i] = readAt(data, len, index, dA) * std::abs(window.s) + readAt(data, len, index, dB) * std::abs(window.c);
+        if (++index >= len)
+            index = 0;
+    }
+    reverseBuf.index = index;
+    reversePhase = phase;
+    reverseWindow = window;
+}
+
+void HalcyraEngine::reverseSkip(const float* in, int n) noexcept
+{
+    // The buffer and the phase move on; the window oscillator is re-anchored before its next use.
+    float* data = reverseBuf.buf.data();
+    const int len = reverseBuf.len;
+    int index = reverseBuf.index;
+    for (int done = 0; done < n;)
+    {
+        const int run = juce::jmin(n - done, len - index);
+        std::copy(in + done, in + done + run, data + index);
+        done += run;
+        index += run;
+        if (index >= len)
+            index = 0;
+    }
+    reverseBuf.index = index;
+    float phase = reversePhase;
+    const float inv = invReverseLen;
+    for (int i = 0; i < n; ++i)
+        phase = wrap01(phase + inv);
+    reversePhase = phase;
 }
 
 float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
 {
+    chorusBlock(channel, &x, &amount, 1);
+    return x;
+}
+
+void HalcyraEngine::chorusBlock(int channel, float* x, const float* amount, int n) noexcept
+{
     auto& buf = chorusBuf[(size_t) channel];
-    buf.write(x);
-    const float rate = channel == 0 ? 0.33f : 0.41f;
-    chorusPhase[channel] = wrap01(chorusPhase[channel] + rate * invRate);
-    chorusOsc[channel].advance();
+    float* data = buf.buf.data();
+    const int len = buf.len;
+    int index = buf.index;
+    float phase = chorusPhase[channel];
+    auto osc = chorusOsc[channel];
+    const float step = (channel == 0 ? 0.33f : 0.41f) * invRate;
     const float sr = (float) sampleRate;
-    const float delay = juce::jmax(2.0f, 0.014f * sr + 0.006f * sr * chorusOsc[channel].s);
-    const float d = readInterp(buf, delay);
-    buf.advance();
-    return x * (1.0f - 0.5f * amount) + d * 0.9f * amount;
+    const float centre = 0.014f * sr, depth = 0.006f * sr;
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = amount[i];
+        if (a <= 0.001f)
+            continue;
+        const float in = x[i];
+        data[index] = in;
+        phase = wrap01(phase + step);
+        osc.advance();
+        const float delay = juce::jmax(2.0f, centre + depth * osc.s);
+        const float d = readAt(data, len, index, delay);
+        if (++index >= len)
+            index = 0;
+        x[i] = in * (1.0f - 0.5f * a) + d * 0.9f * a;
+    }
+    buf.index = index;
+    chorusPhase[channel] = phase;
+    chorusOsc[channel] = osc;
 }
 
 int HalcyraEngine::nextNoise() noexcept
@@ -347,62 +533,96 @@ float HalcyraEngine::uniform() noexcept
 
 float HalcyraEngine::genStatic() noexcept
 {
+    const float level = 1.0f;
+    float bed;
+    staticBlock(&level, &bed, 1);
+    return bed;
+}
+
+void HalcyraEngine::staticBlock(const float* level, float* bed, int n) noexcept
+{
     const float t = staticTone;
-    const float w = 2.0f * uniform() - 1.0f;
-
-    rumble = juce::jlimit(-1.2f, 1.2f, 0.985f * rumble + 0.05f * w);
-    rumbleLp += (rumble - rumbleLp) * 0.05f;
-    const float rumbleOut = 6.0f * rumbleLp;
-
-    phase60 = wrap01(phase60 + 60.0f * invRate);
-    phase120 = wrap01(phase120 + 120.0f * invRate);
-    hum60.advance();
-    hum120.advance();
-    const float hum = 0.13f * hum60.s + 0.05f * hum120.s;
-
-    phaseSwell1 = wrap01(phaseSwell1 + 1.9f * invRate);
-    phaseSwell2 = wrap01(phaseSwell2 + 5.3f * invRate);
-    swell1.advance();
-    swell2.advance();
-    float bed = hum + rumbleOut * (0.84f + 0.11f * swell1.s + 0.05f * swell2.s);
-
-    hiss += (w - hiss) * 0.14f;
-    const float hissOut = 0.7f * hiss;
-
-    float chance = 0.0004f;
-    switch (noiseType)
+    const int type = noiseType;
+    // States in locals: the loop's chains stay in registers.
+    float b = rumble, c = rumbleLp, h = hiss, amp = crackleAmp, sign = crackleSign, dropLevel = drop;
+    float p60 = phase60, p120 = phase120, pS1 = phaseSwell1, pS2 = phaseSwell2;
+    auto o60 = hum60, o120 = hum120, oS1 = swell1, oS2 = swell2;
+    const float step60 = 60.0f * invRate, step120 = 120.0f * invRate, stepS1 = 1.9f * invRate, stepS2 = 5.3f * invRate;
+    const float baseChance = (type == 2 ? 0.0045f : 0.0004f) + 0.0016f * t;
+    const float tapeHiss = 0.3f + 0.25f * t, bedGain = 0.9f + 0.2f * t, clickGain = t + 0.35f;
+    for (int i = 0; i < n; ++i)
     {
-        case 1: bed += (0.3f + 0.25f * t) * hissOut; break;
-        case 2:
-            bed *= 0.75f;
-            chance = 0.0045f;
-            break;
-        case 3:
-            if (uniform() < 0.004f)
-                drop = 0.6f + 0.4f * uniform();
-            drop *= 0.86f;
-            bed = 0.6f * bed + 1.3f * drop * hissOut;
-            break;
-        default: break;
-    }
+        if (level[i] <= 0.0001f)
+        {
+            bed[i] = 0.0f;
+            continue;
+        }
+        const float w = 2.0f * uniform() - 1.0f;
 
-    if (uniform() < chance + 0.0016f * t)
-    {
-        crackleAmp = 0.4f + 0.5f * uniform();
-        crackleSign = (nextNoise() & 0x40000000) != 0 ? 1.0f : -1.0f; // Random::nextBool
+        b = juce::jlimit(-1.2f, 1.2f, 0.985f * b + 0.05f * w);
+        c += (b - c) * 0.05f;
+        const float rumbleOut = 6.0f * c;
+
+        p60 = wrap01(p60 + step60);
+        p120 = wrap01(p120 + step120);
+        o60.advance();
+        o120.advance();
+        const float hum = 0.13f * o60.s + 0.05f * o120.s;
+
+        pS1 = wrap01(pS1 + stepS1);
+        pS2 = wrap01(pS2 + stepS2);
+        oS1.advance();
+        oS2.advance();
+        float v = hum + rumbleOut * (0.84f + 0.11f * oS1.s + 0.05f * oS2.s);
+
+        h += (w - h) * 0.14f;
+        const float hissOut = 0.7f * h;
+
+        switch (type)
+        {
+            case 1: v += tapeHiss * hissOut; break;
+            case 2: v *= 0.75f; break;
+            case 3:
+                if (uniform() < 0.004f)
+                    dropLevel = 0.6f + 0.4f * uniform();
+                dropLevel *= 0.86f;
+                v = 0.6f * v + 1.3f * dropLevel * hissOut;
+                break;
+            default: break;
+        }
+
+        if (uniform() < baseChance)
+        {
+            amp = 0.4f + 0.5f * uniform();
+            sign = (nextNoise() & 0x40000000) != 0 ? 1.0f : -1.0f; // Random::nextBool
+        }
+        float click;
+        if (type == 2)
+        {
+            amp *= 0.6f;
+            click = sign * amp;
+        }
+        else
+        {
+            amp *= 0.5f;
+            click = 0.45f * sign * amp;
+        }
+        bed[i] = v * bedGain + click * clickGain;
     }
-    float click;
-    if (noiseType == 2)
-    {
-        crackleAmp *= 0.6f;
-        click = crackleSign * crackleAmp;
-    }
-    else
-    {
-        crackleAmp *= 0.5f;
-        click = 0.45f * crackleSign * crackleAmp;
-    }
-    return bed * (0.9f + 0.2f * t) + click * (t + 0.35f);
+    rumble = b;
+    rumbleLp = c;
+    hiss = h;
+    crackleAmp = amp;
+    crackleSign = sign;
+    drop = dropLevel;
+    phase60 = p60;
+    phase120 = p120;
+    phaseSwell1 = pS1;
+    phaseSwell2 = pS2;
+    hum60 = o60;
+    hum120 = o120;
+    swell1 = oS1;
+    swell2 = oS2;
 }
 
 void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
@@ -428,92 +648,130 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         float* wR = chunkWetR;
         anchorOscillators();
 
-        for (int i = 0; i < len; ++i)
-        {
-            driveNow = driveRamp.getNextValue();
-            smearNow = smearRamp.getNextValue();
-            xL[i] = haze(0, inL[i]);
-            xR[i] = haze(1, inR[i]);
-        }
+        hazeBlock(inL, inR, xL, xR, len);
 
         // The tape voice is mono from here up to the reverb.
         if (pitchActive)
-            for (int i = 0; i < len; ++i)
-                xL[i] = xR[i] = pitchDownSample(0.5f * (xL[i] + xR[i]));
-
-        for (int i = 0; i < len; ++i)
         {
-            const float a = reverseRamp.getNextValue();
-            const float r = processReverse(0.5f * (xL[i] + xR[i])) * a;
-            xL[i] += r;
-            xR[i] += r;
+            for (int i = 0; i < len; ++i)
+                xL[i] = 0.5f * (xL[i] + xR[i]);
+            pitchBlock(xL, len);
+            std::copy(xL, xL + len, xR);
+        }
+
+        {
+            float* mono = wL;
+            for (int i = 0; i < len; ++i)
+                mono[i] = 0.5f * (xL[i] + xR[i]);
+            if (! reverseRamp.isSmoothing() && reverseRamp.getTargetValue() == 0.0f)
+                reverseSkip(mono, len); // adds nothing
+            else
+            {
+                float* amount = rampA;
+                float* r = wR;
+                fillRamp(reverseRamp, amount, len);
+                reverseBlock(mono, r, len);
+                for (int i = 0; i < len; ++i)
+                {
+                    const float v = r[i] * amount[i];
+                    xL[i] += v;
+                    xR[i] += v;
+                }
+            }
         }
 
         // Reverb send: high-passed at 130 Hz; the reverb replaces it with the wet signal.
-        for (int i = 0; i < len; ++i)
         {
-            preLp[0] += (xL[i] - preLp[0]) * preCoef;
-            preLp[1] += (xR[i] - preLp[1]) * preCoef;
-            float sL = xL[i] - preLp[0];
-            float sR = xR[i] - preLp[1];
-            processReverb(sL, sR);
-            wL[i] = sL;
-            wR[i] = sR;
+            float lpL = preLp[0], lpR = preLp[1];
+            const float c = preCoef;
+            for (int i = 0; i < len; ++i)
+            {
+                lpL += (xL[i] - lpL) * c;
+                lpR += (xR[i] - lpR) * c;
+                wL[i] = xL[i] - lpL;
+                wR[i] = xR[i] - lpR;
+            }
+            preLp[0] = lpL;
+            preLp[1] = lpR;
         }
+        reverbBlock(wL, wR, len);
 
         // Dry path plus the wet signal, high-passed at 105 Hz, then chorus (y replaces x).
-        for (int i = 0; i < len; ++i)
         {
-            float yL = 0.55f * xL[i] + wL[i];
-            float yR = 0.55f * xR[i] + wR[i];
-            postLp[0] += (yL - postLp[0]) * postCoef;
-            postLp[1] += (yR - postLp[1]) * postCoef;
-            yL -= postLp[0];
-            yR -= postLp[1];
-            const float c = chorusRamp.getNextValue();
-            if (c > 0.001f)
+            float lpL = postLp[0], lpR = postLp[1];
+            const float c = postCoef;
+            for (int i = 0; i < len; ++i)
             {
-                yL = processChorus(0, yL, c);
-                yR = processChorus(1, yR, c);
+                float yL = 0.55f * xL[i] + wL[i];
+                float yR = 0.55f * xR[i] + wR[i];
+                lpL += (yL - lpL) * c;
+                lpR += (yR - lpR) * c;
+                xL[i] = yL - lpL;
+                xR[i] = yR - lpR;
             }
-            xL[i] = yL;
-            xR[i] = yR;
+            postLp[0] = lpL;
+            postLp[1] = lpR;
+        }
+        if (chorusRamp.isSmoothing() || chorusRamp.getTargetValue() > 0.001f)
+        {
+            float* amount = rampA;
+            fillRamp(chorusRamp, amount, len);
+            chorusBlock(0, xL, amount, len);
+            chorusBlock(1, xR, amount, len);
         }
 
         // The static bed runs the engine's Random on a local copy of its seed.
-        noiseSeed = (juce::uint64) rng.getSeed();
-        for (int i = 0; i < len; ++i)
+        if (staticRamp.isSmoothing() || staticRamp.getTargetValue() > 0.0001f)
         {
-            const float s = staticRamp.getNextValue();
-            if (s > 0.0001f)
+            float* level = rampA;
+            float* bed = wL;
+            fillRamp(staticRamp, level, len);
+            noiseSeed = (juce::uint64) rng.getSeed();
+            staticBlock(level, bed, len);
+            rng.setSeed((juce::int64) noiseSeed);
+            for (int i = 0; i < len; ++i)
             {
-                const float noise = 0.3f * s * genStatic();
-                xL[i] += noise;
-                xR[i] += noise;
+                if (level[i] > 0.0001f)
+                {
+                    const float noise = 0.3f * level[i] * bed[i];
+                    xL[i] += noise;
+                    xR[i] += noise;
+                }
             }
         }
-        rng.setSeed((juce::int64) noiseSeed);
 
-        if (warmth > 0.001f)
-            for (int i = 0; i < len; ++i)
-            {
-                warmLp[0] += (xL[i] - warmLp[0]) * warmCoef;
-                warmLp[1] += (xR[i] - warmLp[1]) * warmCoef;
-                xL[i] = xL[i] * (1.0f - 0.35f * warmth) + warmLp[0] * 2.2f * warmth;
-                xR[i] = xR[i] * (1.0f - 0.35f * warmth) + warmLp[1] * 2.2f * warmth;
-            }
-
-        // Glue: the envelope first, then its gains in a loop of their own, where the power
-        // function's latency overlaps from sample to sample.
-        if (glue > 0.001f)
+        // Warmth, then the glue envelope in the same loop (two short chains side by side).
+        const bool warm = warmth > 0.001f, glued = glue > 0.001f;
+        float* gain = wL; // the wet signal is used up
+        if (warm || glued)
         {
-            float* gain = wL; // the wet signal is used up
+            float lpL = warmLp[0], lpR = warmLp[1], env = glueEnv;
+            const float c = warmCoef, k = warmth, dryGain = 1.0f - 0.35f * k;
             for (int i = 0; i < len; ++i)
             {
-                const float e = juce::jmax(std::abs(xL[i]), std::abs(xR[i]));
-                glueEnv += (e - glueEnv) * fast::pick(e > glueEnv, 0.014f, 0.001f);
-                gain[i] = glueEnv;
+                float yL = xL[i], yR = xR[i];
+                if (warm)
+                {
+                    lpL += (yL - lpL) * c;
+                    lpR += (yR - lpR) * c;
+                    yL = yL * dryGain + lpL * 2.2f * k;
+                    yR = yR * dryGain + lpR * 2.2f * k;
+                    xL[i] = yL;
+                    xR[i] = yR;
+                }
+                if (glued)
+                {
+                    const float e = juce::jmax(std::abs(yL), std::abs(yR));
+                    env += (e - env) * fast::pick(e > env, 0.014f, 0.001f);
+                    gain[i] = env;
+                }
             }
+            warmLp[0] = lpL;
+            warmLp[1] = lpR;
+            glueEnv = env;
+        }
+        if (glued)
+        {
             const float makeup = 1.0f + 0.5f * glue, power = 0.6f * glue;
             for (int i = 0; i < len; ++i)
             {
@@ -528,16 +786,22 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         }
 
         // Mix with the untouched input, then the safety limiter.
-        for (int i = 0; i < len; ++i)
         {
-            const float m = mixRamp.getNextValue();
-            float oL = 1.5f * (xL[i] * m + inL[i] * (1.0f - m));
-            float oR = 1.5f * (xR[i] * m + inR[i] * (1.0f - m));
-            const float e = juce::jmax(std::abs(oL), std::abs(oR));
-            limEnv += (e - limEnv) * fast::pick(e > limEnv, 0.35f, 0.0006f);
-            const float limGain = 0.86f / juce::jmax(limEnv, 0.86f); // 1 until the envelope passes 0.86
-            xL[i] = oL * limGain;
-            xR[i] = oR * limGain;
+            float* mix = rampA;
+            fillRamp(mixRamp, mix, len);
+            float env = limEnv;
+            for (int i = 0; i < len; ++i)
+            {
+                const float m = mix[i];
+                float oL = 1.5f * (xL[i] * m + inL[i] * (1.0f - m));
+                float oR = 1.5f * (xR[i] * m + inR[i] * (1.0f - m));
+                const float e = juce::jmax(std::abs(oL), std::abs(oR));
+                env += (e - env) * fast::pick(e > env, 0.35f, 0.0006f);
+                const float limGain = 0.86f / juce::jmax(env, 0.86f); // 1 until the envelope passes 0.86
+                xL[i] = oL * limGain;
+                xR[i] = oR * limGain;
+            }
+            limEnv = env;
         }
 
         // Soft clip above 0.85: no state and no branches, so this loop runs in vectors.
@@ -548,32 +812,43 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         }
 
         if (crtOn)
+        {
+            int counter = holdCounter;
+            float hL = heldL, hR = heldR, env = sqEnv;
+            const float levels = crtLevels, step = crtStep, sq = squash, boost = 1.0f + 0.8f * squash;
+            const int hold = crtHold;
+            const bool mono = crtMono;
             for (int i = 0; i < len; ++i)
             {
-                if (--holdCounter <= 0)
+                if (--counter <= 0)
                 {
-                    heldL = xL[i];
-                    heldR = xR[i];
-                    holdCounter = crtHold;
+                    hL = xL[i];
+                    hR = xR[i];
+                    counter = hold;
                 }
-                float qL = roundHalfAway(heldL * crtLevels) * crtStep;
-                float qR = roundHalfAway(heldR * crtLevels) * crtStep;
-                if (crtMono)
+                float qL = roundHalfAway(hL * levels) * step;
+                float qR = roundHalfAway(hR * levels) * step;
+                if (mono)
                     qL = qR = 0.5f * (qL + qR);
                 const float eq = juce::jmax(std::abs(qL), std::abs(qR));
-                sqEnv += (eq - sqEnv) * fast::pick(eq > sqEnv, 0.3f, 0.01f);
+                env += (eq - env) * fast::pick(eq > env, 0.3f, 0.01f);
                 // Exactly 1 while the envelope is at or below 0.25.
-                const float sq = (0.25f / juce::jmax(sqEnv, 0.25f) - 1.0f) * squash + 1.0f;
-                xL[i] = qL * sq * (1.0f + 0.8f * squash);
-                xR[i] = qR * sq * (1.0f + 0.8f * squash);
+                const float g = (0.25f / juce::jmax(env, 0.25f) - 1.0f) * sq + 1.0f;
+                xL[i] = qL * g * boost;
+                xR[i] = qR * g * boost;
             }
-
-        for (int i = 0; i < len; ++i)
-        {
-            const float v = outRamp.getNextValue();
-            left[start + i] = xL[i] * v;
-            if (right != nullptr)
-                right[start + i] = xR[i] * v;
+            holdCounter = counter;
+            heldL = hL;
+            heldR = hR;
+            sqEnv = env;
         }
+
+        float* volume = rampA;
+        fillRamp(outRamp, volume, len);
+        for (int i = 0; i < len; ++i)
+            left[start + i] = xL[i] * volume[i];
+        if (right != nullptr)
+            for (int i = 0; i < len; ++i)
+                right[start + i] = xR[i] * volume[i];
     }
 }

@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 #include "HalcyraParams.h"
+#include "Simd.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -43,10 +44,12 @@ private:
         int len = 0;
         int index = 0;
 
-        void allocate(int length)
+        // guard extra samples past the end, for stages that keep a copy of the first
+        // sample there.
+        void allocate(int length, int guard = 0)
         {
             len = length;
-            buf.assign((size_t) length, 0.0f);
+            buf.assign((size_t) (length + guard), 0.0f);
             index = 0;
         }
         void clear() noexcept { std::fill(buf.begin(), buf.end(), 0.0f); }
@@ -58,43 +61,74 @@ private:
         }
     };
 
-    // Linear interpolation at a fractional delay (0 <= delay < length) behind the write index.
-    static float readInterp(const Delay& d, float delay) noexcept
+    // Linear interpolation at a fractional delay (0 <= delay < length) behind position
+    // index. index may run up to delay samples past the end of the buffer, so a block can
+    // read ahead of a write index it advances only afterwards.
+    static float readAt(const float* data, int len, int index, float delay) noexcept
     {
         // Whole and fractional parts kept apart, so long lines keep full index precision:
         // the result lies between the samples at delays whole and whole + 1.
         const int whole = (int) delay;
         const float frac = delay - (float) whole;
-        int near = d.index - whole;
+        int near = index - whole;
         if (near < 0)
-            near += d.len;
-        const int far = near > 0 ? near - 1 : d.len - 1;
-        const float* data = d.buf.data();
+            near += len;
+        const int far = near > 0 ? near - 1 : len - 1;
         const float b = data[near];
         return b + (data[far] - b) * frac;
     }
+    static float readInterp(const Delay& d, float delay) noexcept { return readAt(d.buf.data(), d.len, d.index, delay); }
 
+    // A Schroeder all-pass (store v = x + g d, output d - g v) over a block, in runs that end
+    // at its wrap point. A run never reaches a value it wrote itself, so it has no dependence
+    // from sample to sample and runs in vectors.
+    static void allPassRun(Delay& st, float* x, const float* gain, int n) noexcept;
+    static void allPassRun(Delay& st, float* x, float gain, int n) noexcept;
+
+    // The per-sample stages. Each is its block form below run over a single sample, so the
+    // tests that drive them sample by sample exercise the code process() runs.
     float haze(int channel, float x) noexcept;
     float pitchDownSample(float x) noexcept;
     float processReverse(float x) noexcept;
     float processChorus(int channel, float x, float amount) noexcept;
     float genStatic() noexcept;
+    void processReverb(float& left, float& right) noexcept;
+
+    // Block forms, over n <= kChunk samples. process() anchors the oscillators before each
+    // chunk; the stages run one after another over it.
+    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
+    void pitchBlock(float* x, int n) noexcept;                    // in place
+    void reverseBlock(const float* in, float* out, int n) noexcept;
+    void reverseSkip(const float* in, int n) noexcept;            // history only, output unused
+    void chorusBlock(int channel, float* x, const float* amount, int n) noexcept; // in place
+    // The static bed's values where level > 0.0001 (0 elsewhere); the generator runs only there.
+    void staticBlock(const float* level, float* bed, int n) noexcept;
+    void reverbBlock(float* left, float* right, int n) noexcept;  // send in, wet out
+    void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
+
     int nextNoise() noexcept;  // the static bed's generator, one step
     float uniform() noexcept; // [0, 1) from it
-    void processReverb(float& left, float& right) noexcept;
 
     void prepareReverb();
     void resetReverb();
     void setReverbParams(const HalcyraParams& p, float u, float decayMul, float dampMul);
-    float shimmerVoice(float avg) noexcept;
     // Re-aligns the oscillators' sine/cosine pairs with their phases.
     void anchorOscillators() noexcept;
 
+    // A ramp's next n values, exactly as n calls of getNextValue().
+    static void fillRamp(Ramp& r, float* out, int n) noexcept;
+
     std::array<Ramp*, 10> allRamps() noexcept;
 
-    // process() works through the buffer in chunks of this many samples.
+    // process() works through the buffer in chunks of this many samples; the reverb network
+    // in sub-blocks of at most kNetBlock (and never longer than its shortest line delay).
     static constexpr int kChunk = 256;
-    float chunkXL[kChunk] {}, chunkXR[kChunk] {}, chunkWetL[kChunk] {}, chunkWetR[kChunk] {};
+    static constexpr int kNetBlock = 128;
+    alignas(32) float chunkXL[kChunk] {}, chunkXR[kChunk] {}, chunkWetL[kChunk] {}, chunkWetR[kChunk] {};
+    alignas(32) float rampA[kChunk] {}, rampB[kChunk] {}, rampC[kChunk] {}; // ramp values and scratch
+    alignas(32) float scratchA[kChunk] {}, scratchB[kChunk] {}, scratchC[kChunk] {}, scratchD[kChunk] {};
+    alignas(32) float netTap[kNetBlock][8] {}, netFeed[kNetBlock][8] {};
+    alignas(32) float netAvg[kNetBlock] {}, netShim[kNetBlock] {};
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -167,6 +201,8 @@ private:
     float roomTarget = 1.0f, t60 = 1.0f;
 
     // The eight feedback lines, one array per quantity so the per-line arithmetic vectorises.
+    // Each line keeps a copy of its first sample after its last, so a tap reads both its
+    // neighbours in one go.
     std::array<Delay, 8> lines;
     alignas(16) float lineDamp[8] {};  // damping low-pass states
     alignas(16) float lineDc[8] {};    // DC-blocker states

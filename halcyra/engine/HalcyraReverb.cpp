@@ -38,7 +38,7 @@ void HalcyraEngine::prepareReverb()
     for (int j = 0; j < 8; ++j)
     {
         auto& line = lines[(size_t) j];
-        line.allocate((int) std::floor(c * kBaseLen48k[j] * 2.6f) + 64);
+        line.allocate((int) std::floor(c * kBaseLen48k[j] * 2.6f) + 64, 1);
         linePhase[j] = 0.11f * (float) j;
         lineGain[j] = 0.5f;
         lineInc[j] = (float) (kLineModRate[j] / sr);
@@ -92,99 +92,213 @@ void HalcyraEngine::setReverbParams(const HalcyraParams& p, float u, float decay
         lineGain[j] = juce::jmin(0.999f, std::pow(10.0f, -3.0f * kBaseLen48k[j] * roomTarget / (48000.0f * t60)));
 }
 
-float HalcyraEngine::shimmerVoice(float avg) noexcept
-{
-    shimLp += (avg - shimLp) * 0.012f;
-    shimSt += ((avg - shimLp) - shimSt) * 0.55f;
-    shimBuf.write(shimSt);
+void HalcyraEngine::processReverb(float& left, float& right) noexcept { reverbBlock(&left, &right, 1); }
 
-    const float V = (float) shimBuf.len;
-    shimPhase = wrap01(shimPhase + invShimLen);
-    shimWindow.advance();
-    const float phase2 = wrap01(shimPhase + 0.5f);
-    // Each head's delay shrinks one sample per sample: it reads at twice the write speed.
-    const float d1 = juce::jlimit(2.0f, V - 2.0f, (1.0f - shimPhase) * V);
-    const float d2 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase2) * V);
-    // Windows sin(pi phase) and sin(pi phase2) = |cos(pi phase)|.
-    const float z = readInterp(shimBuf, d1) * std::abs(shimWindow.s) + readInterp(shimBuf, d2) * std::abs(shimWindow.c);
-    shimBuf.advance();
-    return z;
-}
-
-void HalcyraEngine::processReverb(float& left, float& right) noexcept
+void HalcyraEngine::reverbBlock(float* left, float* right, int n) noexcept
 {
-    // Pre-delay.
-    const float d = juce::jmax(1.0f, predelayRamp.getNextValue());
-    float in[2] = { left, right };
+    // Pre-delay: each sample is written before the read, which reaches at least one back.
+    float* pre = rampA;
+    fillRamp(predelayRamp, pre, n);
+    for (int i = 0; i < n; ++i)
+        pre[i] = juce::jmax(1.0f, pre[i]);
     for (int ch = 0; ch < 2; ++ch)
     {
         auto& buf = preBuf[(size_t) ch];
-        buf.write(in[ch]);
-        in[ch] = readInterp(buf, d);
-        buf.advance();
+        float* x = ch == 0 ? left : right;
+        float* data = buf.buf.data();
+        const int len = buf.len;
+        int index = buf.index;
+        for (int i = 0; i < n; ++i)
+        {
+            data[index] = x[i];
+            x[i] = readAt(data, len, index, pre[i]);
+            if (++index >= len)
+                index = 0;
+        }
+        buf.index = index;
     }
 
     // Diffusion: Schroeder all-passes.
-    for (int ch = 0; ch < 2; ++ch)
-        for (auto& st : diffusers[(size_t) ch])
+    for (auto& st : diffusers[0])
+        allPassRun(st, left, kDiffusion, n);
+    for (auto& st : diffusers[1])
+        allPassRun(st, right, kDiffusion, n);
+
+    float* size = rampB;
+    float* shimmer = rampC;
+    fillRamp(sizeRamp, size, n);
+    fillRamp(shimmerRamp, shimmer, n);
+
+    // The shortest delay any line can take in this chunk bounds the sub-blocks: then no tap
+    // of a sub-block reaches a sample the same sub-block writes, and the network can read
+    // all its taps first and write all its lines after. (The size ramp is linear, so its
+    // smallest value is at one end.)
+    const float smallest = juce::jmin(size[0], size[n - 1]);
+    float shortest = 1.0e9f;
+    for (int j = 0; j < 8; ++j)
+        shortest = juce::jmin(shortest, juce::jmin(lineMax[j], lineBase[j] * smallest - 6.0f * lenScale));
+    // Delays never fall below 16 samples; a sample of margin covers rounding.
+    const int safe = juce::jmax(16, (int) shortest - 1);
+    const int step = juce::jmin(safe, kNetBlock);
+    for (int done = 0; done < n; done += step)
+    {
+        const int m = juce::jmin(step, n - done);
+        networkBlock(left + done, right + done, size + done, shimmer + done, m);
+    }
+}
+
+void HalcyraEngine::networkBlock(float* left, float* right, const float* size, const float* shimmer, int m) noexcept
+{
+    using namespace halcyra::simd;
+
+    // Taps of the eight modulated lines, four lines to a vector. The modulation sines turn
+    // by rotation; their phases advance alongside for the next anchoring.
+    f4 ph[2], lc[2], ls[2], base[2], cap[2], inc[2], sc[2], ss[2];
+    i4 writeAt[2], lens[2];
+    const float* data[8];
+    for (int h = 0; h < 2; ++h)
+    {
+        ph[h] = load(linePhase + 4 * h);
+        lc[h] = load(lineCos + 4 * h);
+        ls[h] = load(lineSin + 4 * h);
+        base[h] = load(lineBase + 4 * h);
+        cap[h] = load(lineMax + 4 * h);
+        inc[h] = load(lineInc + 4 * h);
+        sc[h] = load(lineStepC + 4 * h);
+        ss[h] = load(lineStepS + 4 * h);
+        for (int k = 0; k < 4; ++k)
         {
-            float* data = st.buf.data();
-            const float stored = data[st.index];
-            const float v = in[ch] + kDiffusion * stored;
-            data[st.index] = v;
-            in[ch] = stored - kDiffusion * v;
-            st.advance();
+            const auto& line = lines[(size_t) (4 * h + k)];
+            writeAt[h][k] = line.index;
+            lens[h][k] = line.len;
+            data[4 * h + k] = line.buf.data();
         }
-    const float dL = in[0], dR = in[1];
-
-    // Taps of the eight modulated lines. The modulation sines turn by rotation; their
-    // phases advance alongside for the next anchoring.
-    const float s = sizeRamp.getNextValue();
-    const float depth = 6.0f * lenScale;
-    alignas(16) float delay[8];
-    for (int j = 0; j < 8; ++j)
-    {
-        const float ph = linePhase[j] + lineInc[j];
-        linePhase[j] = ph - (float) (ph >= 1.0f);
-        const float nc = lineCos[j] * lineStepC[j] - lineSin[j] * lineStepS[j];
-        lineSin[j] = lineSin[j] * lineStepC[j] + lineCos[j] * lineStepS[j];
-        lineCos[j] = nc;
-        const float dl = lineBase[j] * s + depth * lineSin[j];
-        const float capped = dl < lineMax[j] ? dl : lineMax[j];
-        delay[j] = capped > 16.0f ? capped : 16.0f;
     }
-    alignas(16) float tap[8];
-    float sum = 0.0f;
-    for (int j = 0; j < 8; ++j)
+    const f4 depth = splat(6.0f * lenScale), one = splat(1.0f), zero = splat(0.0f), shortest = splat(16.0f);
+    for (int i = 0; i < m; ++i)
     {
-        tap[j] = readInterp(lines[(size_t) j], delay[j]);
-        sum += tap[j];
+        const f4 s = splat(size[i]);
+        float* tap = netTap[i];
+        for (int h = 0; h < 2; ++h)
+        {
+            const f4 p = ph[h] + inc[h];
+            ph[h] = p - (p >= one ? one : zero);
+            const f4 nc = lc[h] * sc[h] - ls[h] * ss[h];
+            ls[h] = ls[h] * sc[h] + lc[h] * ss[h];
+            lc[h] = nc;
+            const f4 delay = max(min(base[h] * s + depth * ls[h], cap[h]), shortest);
+            // Each line's write index stands i samples further on at this sample; the delay
+            // is more than i, so the read lands in what the lines held before this sub-block.
+            // q is the position of the sample one past the whole delay (readAt's far one),
+            // q + 1 the nearer one; a line's copy of its first sample covers q + 1 = length.
+            const i4 whole = truncate(delay);
+            const f4 frac = delay - toFloat(whole);
+            i4 q = writeAt[h] + i - whole - 1;
+            q += (q < 0) & lens[h];
+            f4 far, near;
+            loadPairs(data + 4 * h, q, far, near);
+            store(tap + 4 * h, near + (far - near) * frac);
+        }
+        float sum = 0.0f;
+        for (int j = 0; j < 8; ++j)
+            sum += tap[j];
+        netAvg[i] = 0.25f * sum;
     }
-    const float avg = 0.25f * sum;
+    for (int h = 0; h < 2; ++h)
+    {
+        store(linePhase + 4 * h, ph[h]);
+        store(lineCos + 4 * h, lc[h]);
+        store(lineSin + 4 * h, ls[h]);
+    }
 
-    // Shimmer: an octave-up copy of the tail, fed back with alternating signs.
-    const float k = shimmerRamp.getNextValue();
-    const float z = k > 0.001f ? shimmerVoice(avg) : 0.0f;
+    // Shimmer: an octave-up copy of the tail, fed back with alternating signs. Each head's
+    // delay shrinks one sample per sample: it reads at twice the write speed.
+    {
+        float* buf = shimBuf.buf.data();
+        const int len = shimBuf.len;
+        int index = shimBuf.index;
+        float lp = shimLp, st = shimSt, phase = shimPhase;
+        auto window = shimWindow;
+        const float V = (float) len, inv = invShimLen;
+        for (int i = 0; i < m; ++i)
+        {
+            if (shimmer[i] <= 0.001f)
+            {
+                netShim[i] = 0.0f;
+                continue;
+            }
+            const float avg = netAvg[i];
+            lp += (avg - lp) * 0.012f;
+            st += ((avg - lp) - st) * 0.55f;
+            buf[index] = st;
+            phase = wrap01(phase + inv);
+            window.advance();
+            const float phase2 = wrap01(phase + 0.5f);
+            const float d1 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase) * V);
+            const float d2 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase2) * V);
+            // Windows sin(pi phase) and sin(pi phase2) = |cos(pi phase)|.
+            netShim[i] = readAt(buf, len, index, d1) * std::abs(window.s) + readAt(buf, len, index, d2) * std::abs(window.c);
+            if (++index >= len)
+                index = 0;
+        }
+        shimBuf.index = index;
+        shimLp = lp;
+        shimSt = st;
+        shimPhase = phase;
+        shimWindow = window;
+    }
 
     // Feedback through the Householder reflection I - (2/8) * ones (tap - avg), damped and
     // DC-blocked per line.
-    const float K = 0.36f * k * z;
-    const float H = 0.5f * dL, J = 0.5f * dR;
-    alignas(16) const float inject[8] = { H + K, J + K, H - K, J - K, H + K, J + K, H - K, J - K };
-    alignas(16) float feed[8];
-    for (int j = 0; j < 8; ++j)
     {
-        lineDamp[j] += ((tap[j] - avg) * lineGain[j] - lineDamp[j]) * dampCoef;
-        lineDc[j] += (lineDamp[j] - lineDc[j]) * dcCoef;
-        feed[j] = (lineDamp[j] - lineDc[j]) + inject[j];
+        f4 damp[2], dc[2], gain[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            damp[h] = load(lineDamp + 4 * h);
+            dc[h] = load(lineDc + 4 * h);
+            gain[h] = load(lineGain + 4 * h);
+        }
+        const f4 dampC = splat(dampCoef), dcC = splat(dcCoef);
+        for (int i = 0; i < m; ++i)
+        {
+            const float K = 0.36f * shimmer[i] * netShim[i];
+            const float H = 0.5f * left[i], J = 0.5f * right[i];
+            // Lines 0 and 4 take H + K, 1 and 5 J + K, 2 and 6 H - K, 3 and 7 J - K.
+            const f4 inject = f4 { H, J, H, J } + f4 { K, K, -K, -K };
+            const f4 avg = splat(netAvg[i]);
+            for (int h = 0; h < 2; ++h)
+            {
+                damp[h] += ((load(netTap[i] + 4 * h) - avg) * gain[h] - damp[h]) * dampC;
+                dc[h] += (damp[h] - dc[h]) * dcC;
+                store(netFeed[i] + 4 * h, (damp[h] - dc[h]) + inject);
+            }
+        }
+        for (int h = 0; h < 2; ++h)
+        {
+            store(lineDamp + 4 * h, damp[h]);
+            store(lineDc + 4 * h, dc[h]);
+        }
     }
+
     for (int j = 0; j < 8; ++j)
     {
         auto& line = lines[(size_t) j];
-        line.write(feed[j]);
-        line.advance();
+        float* d = line.buf.data();
+        int index = line.index;
+        for (int i = 0; i < m; ++i)
+        {
+            d[index] = netFeed[i][j];
+            if (++index >= line.len)
+                index = 0;
+        }
+        line.index = index;
+        d[line.len] = d[0];
     }
 
-    left = 0.4f * (tap[0] - tap[1] + tap[2] - tap[3]);
-    right = 0.4f * (tap[4] - tap[5] + tap[6] - tap[7]);
+    for (int i = 0; i < m; ++i)
+    {
+        const float* tap = netTap[i];
+        left[i] = 0.4f * (tap[0] - tap[1] + tap[2] - tap[3]);
+        right[i] = 0.4f * (tap[4] - tap[5] + tap[6] - tap[7]);
+    }
 }

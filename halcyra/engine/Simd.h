@@ -1,0 +1,57 @@
+#pragma once
+
+// Four-lane float and int vectors (the compilers' vector extensions: SSE registers on
+// x86-64, whatever the target offers elsewhere) and the few operations the engine's
+// per-line loops need beyond ordinary arithmetic.
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace halcyra::simd
+{
+typedef float f4 __attribute__((vector_size(16)));
+typedef int i4 __attribute__((vector_size(16)));
+
+inline f4 load(const float* p) noexcept
+{
+    f4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline i4 load(const int* p) noexcept
+{
+    i4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(float* p, f4 v) noexcept { std::memcpy(p, &v, sizeof v); }
+inline void store(int* p, i4 v) noexcept { std::memcpy(p, &v, sizeof v); }
+inline f4 splat(float x) noexcept { return f4 { x, x, x, x }; }
+
+// The same lane rules as the scalar a < b ? a : b and a > b ? a : b.
+inline f4 min(f4 a, f4 b) noexcept { return a < b ? a : b; }
+inline f4 max(f4 a, f4 b) noexcept { return a > b ? a : b; }
+
+inline i4 truncate(f4 v) noexcept { return __builtin_convertvector(v, i4); }
+inline f4 toFloat(i4 v) noexcept { return __builtin_convertvector(v, f4); }
+
+// Lane k of lo and hi: d[k][q[k]] and d[k][q[k] + 1], two neighbouring samples of four
+// buffers.
+inline void loadPairs(const float* const* d, i4 q, f4& lo, f4& hi) noexcept
+{
+#if defined(__SSE2__)
+    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(d[0] + q[0]));
+    a = _mm_loadh_pi(a, reinterpret_cast<const __m64*>(d[1] + q[1]));
+    __m128 b = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(d[2] + q[2]));
+    b = _mm_loadh_pi(b, reinterpret_cast<const __m64*>(d[3] + q[3]));
+    lo = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    hi = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+#else
+    lo = f4 { d[0][q[0]], d[1][q[1]], d[2][q[2]], d[3][q[3]] };
+    hi = f4 { d[0][q[0] + 1], d[1][q[1] + 1], d[2][q[2] + 1], d[3][q[3] + 1] };
+#endif
+}
+} // namespace halcyra::simd
