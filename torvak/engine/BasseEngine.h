@@ -191,5 +191,7 @@ private:
     void synthesiseCab();
     void finishCab();
 
-    friend struct BasseEngineProbe; // white-box access for the engine tests
+    friend struct BasseEngineProbe;     // white-box access for the engine tests
+    template <typename T>
+    friend struct BasseEngineReference; // the plain per-sample chain the tests compare with
 };

@@ -34,11 +34,20 @@ BASSE_ALWAYS_INLINE void store(float* p, const V8& v) noexcept { std::memcpy(p, 
 
 // A second-order section in transposed direct form II (the framework's form and state),
 // prepared for steps of kStep samples.
+//
+// Between steps the state is carried as w1 = s1 and w2 = s1 + s2 rather than as s1 and
+// s2. For a low-frequency section s2 is close to -s1, and over a step the response to
+// each of s1 and s2 grows to several times the output, so a sum over s1 and s2 would
+// cancel most of its own size and keep its rounding; w2 is small there and carries the
+// slope, and the sum has nothing to cancel. w2 is formed from output and input
+// differences, which are exact for neighbouring samples.
 struct BlockBiquad
 {
-    float p1[kStep] {}, p2[kStep] {}; // output at each lane per unit of state s1, s2
+    float q1[kStep] {}, p2[kStep] {}; // output at each lane per unit of w1, w2
     float h[kStep][kStep] {};         // h[k][l]: output at lane l per unit of input k
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    // w2 after a step = c7 (y7 - y6) + cy y6 + cx x7 + cb (x7 - x6).
+    float c7 = 0.0f, cy = 0.0f, cx = 0.0f, cb = 0.0f;
 
     // raw: b0, b1, b2, a1, a2 normalised by a0 (the framework's raw coefficient order).
     void design(const float* raw) noexcept
@@ -52,10 +61,10 @@ struct BlockBiquad
         const double da1 = a1, da2 = a2, bb1 = (double) b1 - da1 * b0, bb2 = (double) b2 - da2 * b0;
         double resp[kStep];
         resp[0] = b0;
-        double r0 = 1.0, r1 = 0.0; // C A^m
+        double r0 = 1.0, r1 = 0.0; // C A^m, the response to s1 and s2
         for (int m = 0; m < kStep; ++m)
         {
-            p1[m] = (float) r0;
+            q1[m] = (float) (r0 - r1); // s1 = w1, s2 = w2 - w1
             p2[m] = (float) r1;
             if (m + 1 < kStep)
                 resp[m + 1] = r0 * bb1 + r1 * bb2;
@@ -66,6 +75,10 @@ struct BlockBiquad
         for (int k = 0; k < kStep; ++k)
             for (int l = 0; l < kStep; ++l)
                 h[k][l] = l >= k ? (float) resp[l - k] : 0.0f;
+        c7 = (float) (-(da1 + da2));
+        cy = (float) (-da1 - 2.0 * da2);
+        cx = (float) ((double) b1 + 2.0 * b2);
+        cb = -b2;
     }
 
     // One sample in the framework's arithmetic, for what is left after whole steps.
@@ -83,40 +96,39 @@ struct BlockBiquad
     BASSE_ALWAYS_INLINE void run(float* s1, float* s2, const float* const* in, float* const* out, int len) const noexcept
     {
         using namespace block;
-        V8 vp1, vp2, vh[kStep];
-        load(vp1, p1);
+        V8 vq1, vp2, vh[kStep];
+        load(vq1, q1);
         load(vp2, p2);
         for (int k = 0; k < kStep; ++k)
             load(vh[k], h[k]);
-        float t1[2], t2[2]; // C is 1 or 2
+        float w1[2], w2[2]; // C is 1 or 2
         for (int c = 0; c < C; ++c)
         {
-            t1[c] = s1[c];
-            t2[c] = s2[c];
+            w1[c] = s1[c];
+            w2[c] = s1[c] + s2[c];
         }
         int j = 0;
         for (; j + kStep <= len; j += kStep)
             for (int c = 0; c < C; ++c)
             {
                 const float* x = in[c] + j;
-                V8 y = vp1 * t1[c] + vp2 * t2[c];
+                V8 y = vq1 * w1[c] + vp2 * w2[c];
                 for (int k = 0; k < kStep; ++k)
                     y += vh[k] * x[k];
                 const float x6 = x[kStep - 2], x7 = x[kStep - 1];
                 store(out[c] + j, y);
-                // The state after the last sample, from the last two samples' equations.
                 const float y6 = lane(y, kStep - 2), y7 = lane(y, kStep - 1);
-                t2[c] = b2 * x7 - a2 * y7;
-                t1[c] = (b1 * x7 - a1 * y7) + (b2 * x6 - a2 * y6);
+                w1[c] = (b1 * x7 - a1 * y7) + (b2 * x6 - a2 * y6);
+                w2[c] = (c7 * (y7 - y6) + cy * y6) + (cx * x7 + cb * (x7 - x6));
             }
-        for (; j < len; ++j)
-            for (int c = 0; c < C; ++c)
-                out[c][j] = single(t1[c], t2[c], in[c][j]);
         for (int c = 0; c < C; ++c)
         {
-            s1[c] = t1[c];
-            s2[c] = t2[c];
+            s1[c] = w1[c];
+            s2[c] = w2[c] - w1[c];
         }
+        for (; j < len; ++j)
+            for (int c = 0; c < C; ++c)
+                out[c][j] = single(s1[c], s2[c], in[c][j]);
     }
 };
 

@@ -221,7 +221,9 @@ TEST(BasseEngineChain, FullScaleSquareWithEveryStageAtMaximumStaysWithinOne)
         const float peak = vantor::test::peak(b);
         EXPECT_LE(peak, 1.0f) << c.filterMode << " " << c.compTrim << " " << c.hz;
         if (c.drivesTheClipper)
+        {
             EXPECT_GT(peak, 0.95f) << c.filterMode << " " << c.compTrim << " " << c.hz;
+        }
     }
 }
 

@@ -31,4 +31,9 @@ struct BasseEngineProbe
     float compGain() const { return e.compGain; }
     int cabPos(int k) const { return e.cabPos[(size_t) k]; }
     const std::vector<float>& chorusLine(int k) const { return e.chorusBuf[(size_t) k]; }
+
+    // Whether the AVX2 and FMA build of the chain runs; it can be switched off to test the
+    // portable build on a CPU that has both.
+    bool wide() const { return e.wide; }
+    void usePortableBuild() { e.wide = false; }
 };

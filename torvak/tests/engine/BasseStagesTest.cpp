@@ -1,4 +1,5 @@
 #include "engine/BasseStages.h"
+#include "engine/BlockFilters.h"
 #include "engine/DotKernels.h"
 
 #include "vantor_test/Measure.h"
@@ -55,6 +56,80 @@ TEST(BasseStages, InlinedSectionMatchesTheFrameworkFilterBitForBit)
     }
 }
 
+TEST(BasseStages, EightSampleStepsFollowTheFrameworkFilters)
+{
+    // Every design the chain runs in steps, over a long noisy run with silent stretches,
+    // in blocks that leave partial steps. The error is measured against the framework
+    // filter in double precision, next to the float framework filter's own.
+    const double fs = 48000.0;
+    const std::array<float, 6> designs[] = {
+        ArrayCoefs::makeLowPass(fs, 4600.0f),         ArrayCoefs::makeLowPass(fs, 2800.0f),
+        ArrayCoefs::makeBandPass(fs, 780.0f, 0.9f),   ArrayCoefs::makeHighPass(fs, 220.0f),
+        ArrayCoefs::makeLowPass(fs, 75.0f),           ArrayCoefs::makeLowPass(fs, 130.0f),
+        ArrayCoefs::makePeakFilter(fs, 95.0f, 0.8f, 2.2f), ArrayCoefs::makePeakFilter(fs, 900.0f, 0.7f, 0.5f),
+        ArrayCoefs::makeLowPass(fs, 19000.0f, 0.9f), ArrayCoefs::makeLowPass(fs, 1500.0f, 0.9f),
+    };
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<float> x(200000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (i / 20000) % 3 == 2 ? 0.0f : u(rng) * (0.5f + 0.5f * std::sin(0.0001f * (float) i));
+    for (const auto& design : designs)
+    {
+        Coefs::Ptr coefs = new Coefs(design);
+        const float* d = coefs->getRawCoefficients(); // b0 b1 b2 a1 a2, normalised
+        basse::BlockBiquad block;
+        block.design(d);
+        juce::dsp::IIR::Filter<float> single(coefs);
+        double s1 = 0.0, s2 = 0.0;
+        double errBlock = 0.0, errSingle = 0.0, level = 0.0;
+        float b1 = 0.0f, b2 = 0.0f;
+        std::vector<float> out(x.size());
+        for (size_t at = 0; at < x.size(); at += 61)
+        {
+            const int len = (int) std::min<size_t>(61, x.size() - at);
+            const float* in = x.data() + at;
+            float* o = out.data() + at;
+            block.run<1>(&b1, &b2, &in, &o, len);
+        }
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            // The same section in double precision.
+            const double xi = x[i];
+            const double y = d[0] * xi + s1;
+            s1 = d[1] * xi - d[3] * y + s2;
+            s2 = d[2] * xi - d[4] * y;
+            errBlock = std::max(errBlock, std::abs(out[i] - y));
+            errSingle = std::max(errSingle, std::abs(single.processSample(x[i]) - y));
+            level = std::max(level, std::abs(y));
+        }
+        EXPECT_LT(errBlock, 4.0 * errSingle + 1.0e-6 * level);
+    }
+
+    // The one-pole followers, from the fastest to the slowest the chain uses.
+    for (float c : { 0.2f, 0.12f, 0.03f, 0.0037f, 0.0012f })
+    {
+        basse::BlockOnePole block;
+        block.design(c);
+        std::vector<float> out(x.size());
+        float state = 0.0f, single = 0.0f;
+        double exact = 0.0, errBlock = 0.0, errSingle = 0.0;
+        for (size_t at = 0; at < x.size(); at += 61)
+        {
+            const int len = (int) std::min<size_t>(61, x.size() - at);
+            block.run(state, x.data() + at, out.data() + at, len);
+        }
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            exact += (x[i] - exact) * c;
+            single += (x[i] - single) * c;
+            errBlock = std::max(errBlock, std::abs(out[i] - exact));
+            errSingle = std::max(errSingle, std::abs(single - exact));
+        }
+        EXPECT_LT(errBlock, 4.0 * errSingle + 1.0e-7) << c;
+    }
+}
+
 TEST(BasseStages, TanhAndExpStayWithinAFewUlps)
 {
     long worstTanh = 0, worstExp = 0;
@@ -74,6 +149,49 @@ TEST(BasseStages, TanhAndExpStayWithinAFewUlps)
     EXPECT_EQ(basse::tanh(0.0f), 0.0f);
     EXPECT_EQ(basse::tanh(50.0f), 1.0f);
     EXPECT_TRUE(std::isnan(basse::tanh(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(BasseStages, VectorisableFunctionsStayWithinAFewUlpsOfTheLibrary)
+{
+    // Each function over the range the chain feeds it; ulps against the library's own.
+    struct Case
+    {
+        const char* name;
+        float lo, hi;
+        float (*fast)(float);
+        float (*exact)(float);
+        long maxUlps;
+    } cases[] = {
+        { "exp", -87.0f, 88.0f, basse::exp, [](float x) { return std::exp(x); }, 3 },
+        { "exp2", -30.0f, 30.0f, basse::exp2, [](float x) { return std::exp2(x); }, 3 },
+        { "log", 1.0e-6f, 100.0f, basse::log, [](float x) { return std::log(x); }, 3 },
+        { "tan", 0.0f, 0.45f * 3.14159265f, basse::tanFirstQuadrant, [](float x) { return std::tan(x); }, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        long worst = 0;
+        float worstAt = c.lo;
+        for (int i = 0; i <= 200000; ++i)
+        {
+            const float x = c.lo + (c.hi - c.lo) * (float) i / 200000.0f;
+            const long d = ulpDistance(c.fast(x), c.exact(x));
+            if (d > worst)
+                worst = d, worstAt = x;
+        }
+        EXPECT_LE(worst, c.maxUlps) << c.name << " at " << worstAt;
+    }
+    // log near 1, where the answer is small (checked as an absolute error).
+    for (float x = 0.999f; x < 1.001f; x += 1.0e-6f)
+        ASSERT_NEAR(basse::log(x), std::log((double) x), 1.2e-7 * std::abs(std::log((double) x)) + 1.0e-12) << x;
+
+    // sin(2 pi p) for the phases the LFOs produce, both channels' (p + 0.5 included).
+    double worstSin = 0.0;
+    for (int i = 0; i <= 300000; ++i)
+    {
+        const float p = 1.5f * (float) i / 300000.0f;
+        worstSin = std::max(worstSin, std::abs(basse::sinTwoPi(p) - std::sin(6.283185307179586 * (double) p)));
+    }
+    EXPECT_LT(worstSin, 2.0e-7);
 }
 
 TEST(BasseStages, SoftClipPassesBelowPointNineAndNeverReachesOne)
@@ -222,7 +340,9 @@ TEST(BasseStages, EveryConvolutionKernelGivesTheDirectSum)
                         ref += (double) t[(size_t) i] * x[(size_t) (j + i)];
                     ASSERT_NEAR(out[(size_t) j], ref, scale * 1.0e-6) << set.name << " n=" << n << " j=" << j;
                     if (j == 0)
+                    {
                         EXPECT_NEAR(set.dot(t.data(), x.data(), n), ref, scale * 1.0e-6) << set.name;
+                    }
                 }
                 EXPECT_EQ(out[(size_t) count], 7.0f) << set.name << ": wrote past the run";
             }
