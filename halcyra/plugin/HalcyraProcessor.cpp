@@ -1,6 +1,7 @@
 #include "HalcyraProcessor.h"
 
 #include "editor/HalcyraEditor.h"
+#include "plugin/HalcyraAutosave.h"
 
 namespace
 {
@@ -49,6 +50,10 @@ HalcyraProcessor::HalcyraProcessor()
         rawValues[i] = apvts.getRawParameterValue(kRawOrder[i]);
         jassert(rawValues[i] != nullptr);
     }
+
+    if (wrapperType == wrapperType_Standalone)
+        autosave = std::make_unique<HalcyraAutosave>(apvts.state,
+                                                     [this] { return HalcyraAutosave::writeShellSettings(*this); });
 }
 
 HalcyraProcessor::~HalcyraProcessor() = default;

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class HalcyraAutosave;
 
 class HalcyraProcessor : public juce::AudioProcessor
 {
@@ -72,6 +75,10 @@ private:
     // Hosts may report track properties from any thread; the editor reads the name.
     mutable juce::SpinLock trackNameLock;
     juce::String trackName;
+
+    // Only in the standalone program: writes the state to the shell's settings file soon
+    // after each change. Declared after apvts, so it stops watching before the tree goes.
+    std::unique_ptr<HalcyraAutosave> autosave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HalcyraProcessor)
 };

@@ -1,0 +1,200 @@
+#pragma once
+// Drives a built standalone program as a user would: starts it with a home folder of its
+// own, clicks and types into its window with xdotool, kills it outright, and reads back
+// what its shell keeps in the settings file. Needs an X display (tests labelled gui).
+#include "Process.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vantor::test
+{
+class StandaloneProgram
+{
+public:
+    // The program's output goes to program.log in the home folder.
+    StandaloneProgram(juce::File executableFile, juce::File homeFolder)
+        : exe(std::move(executableFile)), home(std::move(homeFolder))
+    {
+    }
+
+    ~StandaloneProgram() { kill(); }
+
+    bool start()
+    {
+        if (pid > 0)
+            return false;
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+                env.emplace_back(*e);
+        env.push_back("HOME=" + home.getFullPathName().toStdString());
+        env.push_back("XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName().toStdString());
+        std::vector<char*> envp;
+        for (auto& s : env)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        std::string path = exe.getFullPathName().toStdString();
+        std::string log = home.getChildFile("program.log").getFullPathName().toStdString();
+        char* argv[] = { path.data(), nullptr };
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            pid = -1;
+        return pid > 0;
+    }
+
+    // SIGKILL: no handler, no shutdown, nothing flushed. Reaps the process.
+    void kill()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    // Still running (not exited or crashed on its own).
+    bool running() const
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) == 0;
+    }
+
+    // The id of this process's visible top-level window with that title, or empty when none
+    // appears in time.
+    juce::String waitForWindow(const juce::String& title, int timeoutMs) const
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        while (juce::Time::getMillisecondCounterHiRes() < end && running())
+        {
+            const auto found = runTool({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String(pid),
+                                         "--name", "^" + title + "$" },
+                                       5000);
+            const auto id = found.output.trim().upToFirstOccurrenceOf("\n", false, false);
+            if (found.exitCode == 0 && id.isNotEmpty())
+                return id;
+            juce::Thread::sleep(100);
+        }
+        return {};
+    }
+
+    juce::File settingsFile(const juce::String& applicationName) const
+    {
+        return home.getChildFile(".config").getChildFile(applicationName + ".settings");
+    }
+
+    pid_t pid = -1;
+
+private:
+    juce::File exe, home;
+};
+
+// A window's frame on screen, as X reports it.
+inline juce::Rectangle<int> windowFrame(const juce::String& windowId)
+{
+    const auto r = runTool({ "xdotool", "getwindowgeometry", "--shell", windowId }, 5000);
+    juce::StringPairArray v;
+    for (const auto& line : juce::StringArray::fromLines(r.output))
+        v.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
+    return { v["X"].getIntValue(), v["Y"].getIntValue(), v["WIDTH"].getIntValue(), v["HEIGHT"].getIntValue() };
+}
+
+// Waits until the window's frame satisfies the condition (after a resize, say).
+inline bool waitForFrame(const juce::String& windowId, const std::function<bool(juce::Rectangle<int>)>& done,
+                         int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done(windowFrame(windowId)))
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        juce::Thread::sleep(50);
+    }
+    return true;
+}
+
+// The shell's window puts its border evenly round the content and the plug-in's editor at
+// the bottom of it (the shell's own notices sit above). Maps the centre of an area of an
+// editor of that size to a point in the window.
+inline juce::Point<int> windowPointOf(juce::Rectangle<int> frame, juce::Rectangle<int> editorArea,
+                                      juce::Point<int> editorSize)
+{
+    const int border = (frame.getWidth() - editorSize.x) / 2;
+    const juce::Point<int> editorOrigin { border, frame.getHeight() - border - editorSize.y };
+    return editorOrigin + editorArea.getCentre();
+}
+
+inline bool clickAt(const juce::String& windowId, juce::Point<int> p)
+{
+    return runTool({ "xdotool", "mousemove", "--window", windowId, juce::String(p.x), juce::String(p.y), "click", "1" },
+                   5000)
+               .exitCode
+           == 0;
+}
+
+inline bool typeText(const juce::String& text)
+{
+    return runTool({ "xdotool", "type", "--delay", "15", text }, 30000).exitCode == 0;
+}
+
+inline bool pressKey(const juce::String& key) { return runTool({ "xdotool", "key", key }, 5000).exitCode == 0; }
+
+inline bool screenshotWindow(const juce::String& windowId, const juce::File& png)
+{
+    png.deleteFile();
+    return runTool({ "import", "-window", windowId, png.getFullPathName() }, 30000).exitCode == 0 && png.existsAsFile();
+}
+
+// The processor state the shell keeps in its settings file ("filterState", base64 of the
+// processor's state blob), read the way the shell reads it; empty when there is none.
+inline juce::MemoryBlock savedProcessorState(const juce::File& settings)
+{
+    juce::MemoryBlock block;
+    if (! settings.existsAsFile())
+        return block;
+    juce::PropertiesFile file(settings, {});
+    if (! block.fromBase64Encoding(file.getValue("filterState")))
+        block.reset();
+    return block;
+}
+
+// Reads the saved state again until the condition holds or the time runs out; the last
+// state read is left in `state`.
+inline bool waitForSavedState(const juce::File& settings, const std::function<bool(const juce::MemoryBlock&)>& done,
+                              int timeoutMs, juce::MemoryBlock& state)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    for (;;)
+    {
+        state = savedProcessorState(settings);
+        if (done(state))
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        juce::Thread::sleep(50);
+    }
+}
+} // namespace vantor::test
