@@ -128,9 +128,10 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 # real face to draw text with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, fontconfig-config, fonts-dejavu-core")
-# JACK is opened at run time when present; links open through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0, xdg-utils, hicolor-icon-theme")
+    "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, fontconfig-config, fonts-dejavu-core")
+# Opened at run time when present: JACK and the X screen-saver extension;
+# links open through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0, libxss1, xdg-utils, hicolor-icon-theme")
 include(CPack)
 
 # ---- Checks ------------------------------------------------------------------------------
