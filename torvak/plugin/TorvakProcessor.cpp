@@ -1,6 +1,7 @@
 #include "TorvakProcessor.h"
 
 #include "editor/TorvakEditor.h"
+#include "plugin/TorvakStateCheck.h"
 
 namespace
 {
@@ -282,8 +283,12 @@ void TorvakProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TorvakProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // Only a state of ours replaces the current sound (TorvakStateCheck.h).
+    if (! torvak::isSafeStateText(data, sizeInBytes))
+        return;
     if (auto xml = getXmlFromBinary(data, sizeInBytes))
-        apvts.replaceState(juce::ValueTree::fromXml(*xml));
+        if (auto tree = juce::ValueTree::fromXml(*xml); torvak::isOwnState(tree, apvts))
+            apvts.replaceState(tree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TorvakProcessor(); }
