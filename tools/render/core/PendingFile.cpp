@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace vantor::render
@@ -90,16 +91,30 @@ PendingFile::PendingFile(std::string target) : targetPath(std::move(target))
         throw RenderError("cannot write \"" + targetPath + "\": not a file name");
 
     struct stat st {};
-    if (::stat(targetPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw RenderError("cannot write " + targetPath + ": it is a folder");
+    if (::stat(targetPath.c_str(), &st) == 0)
+    {
+        if (S_ISDIR(st.st_mode))
+            throw RenderError("cannot write " + targetPath + ": it is a folder");
+        // A device or a pipe would be replaced by the rename, not written.
+        if (! S_ISREG(st.st_mode))
+            throw RenderError("cannot write " + targetPath + ": not a regular file");
+        // Through a symbolic link the file it points to is replaced, and the link kept.
+        if (char* real = ::realpath(targetPath.c_str(), nullptr))
+        {
+            renamePath = real;
+            std::free(real);
+        }
+    }
+    if (renamePath.empty())
+        renamePath = targetPath;
 
-    const auto folder = folderOf(targetPath);
+    const auto folder = folderOf(renamePath);
     if (::stat(folder.c_str(), &st) != 0)
         throw RenderError("cannot write " + targetPath + ": no such folder " + folder);
     if (! S_ISDIR(st.st_mode))
         throw RenderError("cannot write " + targetPath + ": " + folder + " is not a folder");
 
-    std::string pattern = (folder == "/" ? std::string() : folder) + "/." + nameOf(targetPath) + ".part-XXXXXX";
+    std::string pattern = (folder == "/" ? std::string() : folder) + "/." + nameOf(renamePath) + ".part-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         throw RenderError("cannot write " + targetPath + ": " + systemErrorText(errno));
@@ -148,7 +163,7 @@ void PendingFile::commit()
     file = nullptr;
     if (closed != 0)
         throw fail(errno);
-    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0)
+    if (::rename(tempPath.c_str(), renamePath.c_str()) != 0)
         throw fail(errno);
     committed = true;
     if (slot >= 0)

@@ -11,7 +11,8 @@ class PendingFile
 {
 public:
     // Creates the temporary file in the target's folder. Throws RenderError when the target
-    // is a folder, its folder does not exist, or the folder cannot be written.
+    // is a folder or not a regular file, its folder does not exist, or the folder cannot be
+    // written. A target that is a symbolic link is written where the link points.
     explicit PendingFile(std::string targetPath);
     ~PendingFile();
 
@@ -31,7 +32,7 @@ public:
 private:
     void discard() noexcept;
 
-    std::string targetPath, tempPath;
+    std::string targetPath, renamePath, tempPath;
     std::FILE* file = nullptr;
     int slot = -1;
     bool committed = false;

@@ -43,6 +43,11 @@ struct HalcyraCase
     std::vector<std::pair<const char*, float>> plain;
 };
 
+void PrintTo(const HalcyraCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HalcyraBitExact : public ::testing::TestWithParam<HalcyraCase>
 {
 };

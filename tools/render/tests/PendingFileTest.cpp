@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -73,5 +74,19 @@ TEST(PendingFile, AbandonedFileIsRemovedAndTargetKept)
     }
     cwd.setAsCurrentWorkingDirectory();
     EXPECT_TRUE((tmp / "plain.wav").existsAsFile());
+}
+TEST(PendingFile, ThroughALinkTheLinkedFileIsReplaced)
+{
+    TempDir tmp;
+    ASSERT_TRUE((tmp / "real.wav").replaceWithText("old"));
+    ASSERT_EQ(::symlink((tmp / "real.wav").getFullPathName().toRawUTF8(), (tmp / "link.wav").getFullPathName().toRawUTF8()), 0);
+    {
+        PendingFile p((tmp / "link.wav").getFullPathName().toStdString());
+        std::fputs("new", p.stream());
+        p.commit();
+    }
+    EXPECT_EQ((tmp / "real.wav").loadFileAsString(), "new");
+    EXPECT_TRUE((tmp / "link.wav").isSymbolicLink());
+    EXPECT_EQ(names(tmp.dir), (std::vector<std::string> { "link.wav", "real.wav" }));
 }
 } // namespace

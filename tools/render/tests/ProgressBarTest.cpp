@@ -39,16 +39,16 @@ TEST(ProgressBar, HiddenForTheFirstSecondThenRedrawnTenTimesASecond)
 
     f.printed.clear();
     f.now += 0.05;
-    bar.update(6.0);
+    bar.update(5.5);
     EXPECT_EQ(f.printed, ""); // too soon
 
     f.now += 0.07;
-    bar.update(7.0);
-    EXPECT_EQ(f.printed, "\r" + ProgressBar::format(7.0, 10.0, 1.12));
+    bar.update(6.0);
+    EXPECT_EQ(f.printed, "\r" + ProgressBar::format(6.0, 10.0, 1.12));
 
     f.printed.clear();
     bar.finish();
-    EXPECT_EQ(f.printed, "\r" + std::string(ProgressBar::format(7.0, 10.0, 1.12).size(), ' ') + "\r");
+    EXPECT_EQ(f.printed, "\r" + std::string(ProgressBar::format(6.0, 10.0, 1.12).size(), ' ') + "\r");
 }
 
 TEST(ProgressBar, QuickOrDisabledRendersPrintNothing)

@@ -59,6 +59,11 @@ struct ErrorCase
     const char* message; // a part of the one line after "vantor-render: error: "
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RenderErrors : public ::testing::TestWithParam<ErrorCase>
 {
 };
@@ -119,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "SixChannels", { "torvak", "six.wav", "out.wav" }, 1, "has 6 channels; mono or stereo" },
         ErrorCase { "OutputFolderMissing", { "torvak", "in.wav", "NOFOLDER" }, 1, "no such folder " },
         ErrorCase { "OutputIsAFolder", { "torvak", "in.wav", "folder.wav" }, 1, "folder.wav: it is a folder" },
+        ErrorCase { "OutputIsADevice", { "torvak", "in.wav", "/dev/null" }, 1, "cannot write /dev/null: not a regular file" },
         ErrorCase { "MissingSidechain", { "torvak", "in.wav", "out.wav", "--sidechain", "missing.wav" }, 1,
                     "no such file: " },
         ErrorCase { "MissingState", { "torvak", "in.wav", "out.wav", "--state", "s.state" }, 1, "no such state file: " },

@@ -23,6 +23,11 @@ struct RateCase
     double from, to, hz;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << c.from << " -> " << c.to << " Hz at " << c.hz << " Hz";
+}
+
 class ResampleSine : public ::testing::TestWithParam<RateCase>
 {
 };

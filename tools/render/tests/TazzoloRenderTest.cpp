@@ -43,6 +43,11 @@ struct WidthCase
     int channels;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TazzoloWidths : public ::testing::TestWithParam<WidthCase>
 {
 };

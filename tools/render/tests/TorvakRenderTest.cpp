@@ -67,6 +67,11 @@ struct BitExactCase
     std::vector<std::pair<const char*, float>> plain;         // the same in plain values
 };
 
+void PrintTo(const BitExactCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TorvakBitExact : public ::testing::TestWithParam<BitExactCase>
 {
 };

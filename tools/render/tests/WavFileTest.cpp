@@ -60,6 +60,11 @@ struct FormatCase
     bool isFloat;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << vantor::render::describe(c.format) << " x" << c.channels;
+}
+
 class WavFormats : public ::testing::TestWithParam<FormatCase>
 {
 };
