@@ -2,8 +2,9 @@
 # Installs every Debian 12 package the build, the programs and the tests need.
 # Safe to run again: apt skips what is already there.
 #   scripts/deps.sh            build + run + test packages
-#   scripts/deps.sh --extra    also the fuzzing/sanitizer toolchain and the
-#                              peer LV2 plug-ins used for side-by-side benchmarks
+#   scripts/deps.sh --extra    also the fuzzing/sanitizer toolchain, the
+#                              peer LV2 plug-ins used for side-by-side benchmarks,
+#                              and the packaging maintainer tools (packaging/)
 set -euo pipefail
 
 build_pkgs=(
@@ -14,14 +15,17 @@ build_pkgs=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev
   fonts-dejavu-core
+  dpkg-dev file
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick sox
+  desktop-file-utils
 )
 extra_pkgs=(
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
   guitarix-lv2 dragonfly-reverb-lv2 lsp-plugins-lv2 x42-plugins
+  debootstrap librsvg2-bin
 )
 
 pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}")
