@@ -9,8 +9,7 @@ enum ExitCode
 {
     kExitOk = 0,
     kExitFailed = 1,      // a file could not be read or written, or the render failed
-    kExitUsage = 2,       // the command line asks for something that does not exist or is out of range
-    kExitInterrupted = 130
+    kExitUsage = 2 // the command line asks for something that does not exist or is out of range
 };
 
 class RenderError : public std::runtime_error

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HalcyraCase { "SummerMonoWithMoodAndNoise", 1, 44100.0, "Summer '05",
                                     { { "mood", ":-(" }, { "noise", "Vinyl" }, { "static", "35" }, { "crt", "on" } },
                                     { { "mood", 3.0f }, { "noise", 2.0f }, { "static", 35.0f }, { "crt", 1.0f } } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(HalcyraRender, TheProductsOwnTailFollowsTheInput)
 {

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--bits takes 16, 24, 32 (integer) or float" },
         ErrorCase { "NoOutputFile", { "torvak", "in.wav" }, 2, "no output file given" },
         ErrorCase { "ThreeFiles", { "torvak", "in.wav", "out.wav", "in.wav" }, 2, "one input and one output file" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // The exit code and message of the command-line errors do not depend on the files: an
 // unknown parameter is reported even when the input is missing too.

@@ -37,6 +37,13 @@ juce::File slowRenderInput(const TempDir& tmp)
 
 const std::vector<std::string> kSlowRender { "--tail", "600", "--block", "1" };
 
+RunOptions onTerminal()
+{
+    RunOptions o;
+    o.terminal = true;
+    return o;
+}
+
 TEST(RenderRun, OnAPipeOnlyTheSummaryIsPrinted)
 {
     TempDir tmp;
@@ -62,7 +69,7 @@ TEST(RenderRun, OnATerminalALongRenderShowsAProgressBar)
     auto args = std::vector<std::string> { "torvak", path(in), path(tmp / "out.wav") };
     args.insert(args.end(), kSlowRender.begin(), kSlowRender.end());
 
-    const auto run = runRender(args, { true });
+    const auto run = runRender(args, onTerminal());
     ASSERT_EQ(run.exitCode, 0) << run.out;
     // Redrawn on one line: carriage returns, a bar, a percentage, then the line cleared
     // before the summary.
@@ -71,7 +78,7 @@ TEST(RenderRun, OnATerminalALongRenderShowsAProgressBar)
     EXPECT_THAT(run.out, ::testing::ContainsRegex("\r +\rrendered .*out.wav through Torvak: 601.00 s"));
 
     // A render that ends within the first second shows none.
-    const auto quick = runRender({ "torvak", path(in), path(tmp / "quick.wav") }, { true });
+    const auto quick = runRender({ "torvak", path(in), path(tmp / "quick.wav") }, onTerminal());
     ASSERT_EQ(quick.exitCode, 0) << quick.out;
     EXPECT_EQ(quick.out.find('['), std::string::npos) << quick.out;
     EXPECT_THAT(quick.out, ::testing::StartsWith("rendered "));

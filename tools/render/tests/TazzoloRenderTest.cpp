@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, TazzoloWidths,
                                            WidthCase { "Int24Stereo", SampleFormat::Int24, 2 },
                                            WidthCase { "Int32Stereo", SampleFormat::Int32, 2 },
                                            WidthCase { "Float32Mono", SampleFormat::Float32, 1 }),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TazzoloRender, BitsOptionSetsTheOutputWidth)
 {

@@ -85,7 +85,9 @@ TEST_P(TorvakBitExact, RenderEqualsTheProcessorInProcess)
     ASSERT_TRUE(vantor::test::writeWav(tmp / "in.wav", input, rate, 32));
     const auto side = kicks(rate, 1.7); // shorter than the input: silence after it
     if (c.sidechain)
+    {
         ASSERT_TRUE(vantor::test::writeWav(tmp / "kick.wav", side, rate, 32));
+    }
 
     std::vector<std::string> args { "torvak", path(tmp / "in.wav"), path(tmp / "out.wav") };
     if (! c.preset.empty())
@@ -134,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                        { { "fcutoff", 1500.0f }, { "choron", 1.0f }, { "chormix", 40.0f }, { "div", 3.0f } } },
         BitExactCase { "SidechainPump", 2, 480, -1.0, true, "Dance-Punk Wall",
                        { { "pump", "100" }, { "scext", "on" } }, { { "pump", 100.0f }, { "scext", 1.0f } } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TorvakRender, StateFileCarriesThePresetAndParameters)
 {
