@@ -63,6 +63,46 @@ inline float tanh(float x) noexcept
     return hi > -1.0f ? hi : -1.0f;
 }
 
+// 2 to the power z for z in [-126, 127], within 2e-7 of it relative. Free of branches and
+// library calls, so loops over it vectorise.
+inline float exp2(float z) noexcept
+{
+    z = z > -126.0f ? z : -126.0f;
+    z = z < 127.0f ? z : 127.0f;
+    // Nearest whole number by the 1.5 * 2^23 trick, then 2^f for f in [-0.5, 0.5].
+    const float r = (z + 12582912.0f) - 12582912.0f;
+    const float f = z - r;
+    const float p = 1.0f + f * (0.6931471806f + f * (0.2402265070f + f * (0.05550410866f + f * (0.009618129108f
+                              + f * (0.001333355815f + f * 0.0001540353039f)))));
+    const std::uint32_t bits = (std::uint32_t) ((int) r + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+// log2(x) for a positive, finite x, within 1.2e-7 of it times max(1, |log2 x|). Free of
+// branches, like exp2.
+inline float log2(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // x = m * 2^e with m in [sqrt(1/2), sqrt(2)): the series in t = (m - 1) / (m + 1) then
+    // needs only a few terms (|t| <= 0.172).
+    const std::uint32_t shifted = bits + (0x3f800000u - 0x3f3504f3u); // moves sqrt(1/2) onto 1
+    const int e = (int) (shifted >> 23) - 127;
+    const std::uint32_t mbits = (shifted & 0x007fffffu) + 0x3f3504f3u;
+    float m;
+    std::memcpy(&m, &mbits, sizeof m);
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = t * (2.885390082f + t2 * (0.9617966940f + t2 * (0.5770780164f + t2 * (0.4121985831f + t2 * 0.3205988979f))));
+    return (float) e + series;
+}
+
+// x to the power y for x > 0, as exp2(y log2 x), while y log2 x stays within [-126, 127]:
+// relative error below 5e-7 where |y log2 x| is below 4 (the glue stage's range).
+inline float pow(float x, float y) noexcept { return exp2(y * log2(x)); }
+
 // c ? a : b without a jump (bit masks), for conditions that flip at random.
 inline float pick(bool c, float a, float b) noexcept
 {

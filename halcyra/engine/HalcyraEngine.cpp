@@ -29,12 +29,13 @@ constexpr juce::int64 kStaticSeed = 0x48616c63;
 
 inline float wrap01(float p) noexcept { return p >= 1.0f ? p - 1.0f : p; }
 
-// Rounds half away from zero (as std::round) without a library call; exact for any float
-// the CRT stage can meet.
+// Rounds half away from zero (as std::round) for |v| < 2^31, in float and without
+// branches. v - trunc(v) is exact, so the comparison with one half is too.
 inline float roundHalfAway(float v) noexcept
 {
-    const double d = v;
-    return (float) (d < 0.0 ? -(double) (long long) (0.5 - d) : (double) (long long) (d + 0.5));
+    const float t = (float) (int) v;
+    const float up = std::abs(v - t) >= 0.5f ? 1.0f : 0.0f;
+    return t + std::copysign(up, v);
 }
 
 inline float onePoleCoef(double hz, double rate) { return (float) (1.0 - std::exp(-2.0 * juce::MathConstants<double>::pi * hz / rate)); }
@@ -480,29 +481,34 @@ void HalcyraEngine::reverseSkip(const float* in, int n) noexcept
     reversePhase = phase;
 }
 
-float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
+// One chorus channel with its state in locals for the length of a loop.
+struct HalcyraEngine::ChorusVoice
 {
-    chorusBlock(channel, &x, &amount, 1);
-    return x;
-}
+    HalcyraEngine& e;
+    const int channel;
+    float* const data;
+    const int len;
+    int index;
+    float phase;
+    fast::Rotor osc;
+    const float step, centre, depth;
 
-void HalcyraEngine::chorusBlock(int channel, float* x, const float* amount, int n) noexcept
-{
-    auto& buf = chorusBuf[(size_t) channel];
-    float* data = buf.buf.data();
-    const int len = buf.len;
-    int index = buf.index;
-    float phase = chorusPhase[channel];
-    auto osc = chorusOsc[channel];
-    const float step = (channel == 0 ? 0.33f : 0.41f) * invRate;
-    const float sr = (float) sampleRate;
-    const float centre = 0.014f * sr, depth = 0.006f * sr;
-    for (int i = 0; i < n; ++i)
+    ChorusVoice(HalcyraEngine& engine, int ch)
+        : e(engine), channel(ch), data(e.chorusBuf[(size_t) ch].buf.data()), len(e.chorusBuf[(size_t) ch].len),
+          index(e.chorusBuf[(size_t) ch].index), phase(e.chorusPhase[ch]), osc(e.chorusOsc[ch]),
+          step((ch == 0 ? 0.33f : 0.41f) * e.invRate), centre(0.014f * (float) e.sampleRate),
+          depth(0.006f * (float) e.sampleRate)
     {
-        const float a = amount[i];
-        if (a <= 0.001f)
-            continue;
-        const float in = x[i];
+    }
+    ~ChorusVoice()
+    {
+        e.chorusBuf[(size_t) channel].index = index;
+        e.chorusPhase[channel] = phase;
+        e.chorusOsc[channel] = osc;
+    }
+
+    float run(float in, float amount) noexcept
+    {
         data[index] = in;
         phase = wrap01(phase + step);
         osc.advance();
@@ -510,11 +516,14 @@ void HalcyraEngine::chorusBlock(int channel, float* x, const float* amount, int 
         const float d = readAt(data, len, index, delay);
         if (++index >= len)
             index = 0;
-        x[i] = in * (1.0f - 0.5f * a) + d * 0.9f * a;
+        return in * (1.0f - 0.5f * amount) + d * 0.9f * amount;
     }
-    buf.index = index;
-    chorusPhase[channel] = phase;
-    chorusOsc[channel] = osc;
+};
+
+float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
+{
+    ChorusVoice voice(*this, channel);
+    return voice.run(x, amount);
 }
 
 int HalcyraEngine::nextNoise() noexcept
@@ -697,7 +706,13 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         reverbBlock(wL, wR, len);
 
         // Dry path plus the wet signal, high-passed at 105 Hz, then chorus (y replaces x).
+        // Both channels and both chorus voices share one loop.
         {
+            const bool chorusOn = chorusRamp.isSmoothing() || chorusRamp.getTargetValue() > 0.001f;
+            float* amount = rampA;
+            if (chorusOn)
+                fillRamp(chorusRamp, amount, len);
+            ChorusVoice voiceL(*this, 0), voiceR(*this, 1);
             float lpL = postLp[0], lpR = postLp[1];
             const float c = postCoef;
             for (int i = 0; i < len; ++i)
@@ -706,18 +721,18 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
                 float yR = 0.55f * xR[i] + wR[i];
                 lpL += (yL - lpL) * c;
                 lpR += (yR - lpR) * c;
-                xL[i] = yL - lpL;
-                xR[i] = yR - lpR;
+                yL -= lpL;
+                yR -= lpR;
+                if (chorusOn && amount[i] > 0.001f)
+                {
+                    yL = voiceL.run(yL, amount[i]);
+                    yR = voiceR.run(yR, amount[i]);
+                }
+                xL[i] = yL;
+                xR[i] = yR;
             }
             postLp[0] = lpL;
             postLp[1] = lpR;
-        }
-        if (chorusRamp.isSmoothing() || chorusRamp.getTargetValue() > 0.001f)
-        {
-            float* amount = rampA;
-            fillRamp(chorusRamp, amount, len);
-            chorusBlock(0, xL, amount, len);
-            chorusBlock(1, xR, amount, len);
         }
 
         // The static bed runs the engine's Random on a local copy of its seed.
@@ -776,12 +791,7 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             for (int i = 0; i < len; ++i)
             {
                 const float env = gain[i];
-                gain[i] = makeup * (env > 0.15f ? std::pow(0.15f / env, power) : 1.0f);
-            }
-            for (int i = 0; i < len; ++i)
-            {
-                xL[i] *= gain[i];
-                xR[i] *= gain[i];
+                gain[i] = makeup * (env > 0.15f ? fast::pow(0.15f / env, power) : 1.0f);
             }
         }
 
@@ -792,9 +802,11 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             float env = limEnv;
             for (int i = 0; i < len; ++i)
             {
+                const float yL = glued ? xL[i] * gain[i] : xL[i];
+                const float yR = glued ? xR[i] * gain[i] : xR[i];
                 const float m = mix[i];
-                float oL = 1.5f * (xL[i] * m + inL[i] * (1.0f - m));
-                float oR = 1.5f * (xR[i] * m + inR[i] * (1.0f - m));
+                const float oL = 1.5f * (yL * m + inL[i] * (1.0f - m));
+                const float oR = 1.5f * (yR * m + inR[i] * (1.0f - m));
                 const float e = juce::jmax(std::abs(oL), std::abs(oR));
                 env += (e - env) * fast::pick(e > env, 0.35f, 0.0006f);
                 const float limGain = 0.86f / juce::jmax(env, 0.86f); // 1 until the envelope passes 0.86
@@ -812,36 +824,7 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         }
 
         if (crtOn)
-        {
-            int counter = holdCounter;
-            float hL = heldL, hR = heldR, env = sqEnv;
-            const float levels = crtLevels, step = crtStep, sq = squash, boost = 1.0f + 0.8f * squash;
-            const int hold = crtHold;
-            const bool mono = crtMono;
-            for (int i = 0; i < len; ++i)
-            {
-                if (--counter <= 0)
-                {
-                    hL = xL[i];
-                    hR = xR[i];
-                    counter = hold;
-                }
-                float qL = roundHalfAway(hL * levels) * step;
-                float qR = roundHalfAway(hR * levels) * step;
-                if (mono)
-                    qL = qR = 0.5f * (qL + qR);
-                const float eq = juce::jmax(std::abs(qL), std::abs(qR));
-                env += (eq - env) * fast::pick(eq > env, 0.3f, 0.01f);
-                // Exactly 1 while the envelope is at or below 0.25.
-                const float g = (0.25f / juce::jmax(env, 0.25f) - 1.0f) * sq + 1.0f;
-                xL[i] = qL * g * boost;
-                xR[i] = qR * g * boost;
-            }
-            holdCounter = counter;
-            heldL = hL;
-            heldR = hR;
-            sqEnv = env;
-        }
+            crtBlock(xL, xR, len);
 
         float* volume = rampA;
         fillRamp(outRamp, volume, len);
@@ -851,4 +834,55 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             for (int i = 0; i < len; ++i)
                 right[start + i] = xR[i] * volume[i];
     }
+}
+
+void HalcyraEngine::crtBlock(float* xL, float* xR, int n) noexcept
+{
+    // Sample and hold: the held pair at each sample.
+    float* hL = scratchA;
+    float* hR = scratchB;
+    {
+        int counter = holdCounter;
+        float l = heldL, r = heldR;
+        const int hold = crtHold;
+        for (int i = 0; i < n; ++i)
+        {
+            if (--counter <= 0)
+            {
+                l = xL[i];
+                r = xR[i];
+                counter = hold;
+            }
+            hL[i] = l;
+            hR[i] = r;
+        }
+        holdCounter = counter;
+        heldL = l;
+        heldR = r;
+    }
+
+    // Quantisation (no state: runs in vectors).
+    const float levels = crtLevels, step = crtStep;
+    for (int i = 0; i < n; ++i)
+    {
+        hL[i] = roundHalfAway(hL[i] * levels) * step;
+        hR[i] = roundHalfAway(hR[i] * levels) * step;
+    }
+    if (crtMono)
+        for (int i = 0; i < n; ++i)
+            hL[i] = hR[i] = 0.5f * (hL[i] + hR[i]);
+
+    float env = sqEnv;
+    const float sq = squash, boost = 1.0f + 0.8f * squash;
+    for (int i = 0; i < n; ++i)
+    {
+        const float qL = hL[i], qR = hR[i];
+        const float eq = juce::jmax(std::abs(qL), std::abs(qR));
+        env += (eq - env) * fast::pick(eq > env, 0.3f, 0.01f);
+        // Exactly 1 while the envelope is at or below 0.25.
+        const float g = (0.25f / juce::jmax(env, 0.25f) - 1.0f) * sq + 1.0f;
+        xL[i] = qL * g * boost;
+        xR[i] = qR * g * boost;
+    }
+    sqEnv = env;
 }

@@ -100,10 +100,11 @@ private:
     void pitchBlock(float* x, int n) noexcept;                    // in place
     void reverseBlock(const float* in, float* out, int n) noexcept;
     void reverseSkip(const float* in, int n) noexcept;            // history only, output unused
-    void chorusBlock(int channel, float* x, const float* amount, int n) noexcept; // in place
+    struct ChorusVoice;
     // The static bed's values where level > 0.0001 (0 elsewhere); the generator runs only there.
     void staticBlock(const float* level, float* bed, int n) noexcept;
     void reverbBlock(float* left, float* right, int n) noexcept;  // send in, wet out
+    void crtBlock(float* left, float* right, int n) noexcept;     // in place
     void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
 
     int nextNoise() noexcept;  // the static bed's generator, one step
