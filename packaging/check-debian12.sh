@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Installs the Debian package on a fresh Debian 12 (bookworm) made with debootstrap, then runs
+# what it installed there: every program opens its window under Xvfb (a screenshot of each is
+# saved), the render tool renders a file through each product, and no installed binary misses
+# a library. Only the package's Depends are installed (no Recommends), so they must suffice.
+#
+#   sudo packaging/check-debian12.sh [PACKAGE.deb]
+#
+# Default package: the newest vantor-audio_*.deb in the build folder (make it with
+# `cpack --config build/CPackConfig.cmake -B build`). Needs root, debootstrap, Xvfb,
+# xdotool, ImageMagick and sox on this machine, and Debian's package mirror.
+#   VANTOR_CHECK_DIR  work folder (default /var/tmp/vantor-debian12); the bare bookworm system
+#                     is kept there as base/ and copied afresh for every run
+#   VANTOR_MIRROR     Debian mirror (default http://deb.debian.org/debian)
+#   VANTOR_SHOTS      where the screenshots go (default $VANTOR_CHECK_DIR/shots)
+# Exit status: 0 when every check passed.
+set -euo pipefail
+root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VANTOR_BUILD_DIR:-$root_dir/build}"
+work="${VANTOR_CHECK_DIR:-/var/tmp/vantor-debian12}"
+mirror="${VANTOR_MIRROR:-http://deb.debian.org/debian}"
+shots="${VANTOR_SHOTS:-$work/shots}"
+
+say() { echo "check-debian12: $*" >&2; }
+die() { say "$*"; exit 2; }
+
+[[ $(id -u) -eq 0 ]] || die "needs root (debootstrap, chroot and mounts)"
+for tool in debootstrap chroot Xvfb xdotool xprop import sox; do
+  command -v "$tool" >/dev/null || die "$tool not found (apt-get install debootstrap xvfb xdotool x11-utils imagemagick sox)"
+done
+
+deb="${1:-}"
+if [[ -z "$deb" ]]; then
+  deb="$(ls -t "$build"/vantor-audio_*.deb 2>/dev/null | head -n 1 || true)"
+  [[ -n "$deb" ]] || die "no package given and none in $build (cpack --config $build/CPackConfig.cmake -B $build)"
+fi
+[[ -f "$deb" ]] || die "no such package: $deb"
+deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
+
+mkdir -p "$work" "$shots"
+base="$work/base"
+if [[ ! -x "$base/usr/bin/apt-get" ]]; then
+  say "making a bare Debian 12 in $base (once)"
+  rm -rf "$base"
+  debootstrap --variant=minbase bookworm "$base" "$mirror" >"$work/debootstrap.log" 2>&1 \
+    || die "debootstrap failed; see $work/debootstrap.log"
+fi
+
+sys="$work/root"
+xvfb_pid=""
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$sys"
+}
+trap cleanup EXIT
+
+say "fresh copy of the bare system"
+rm -rf "$sys"
+cp -a "$base" "$sys"
+cp /etc/resolv.conf "$sys/etc/resolv.conf"
+for m in proc dev sys; do
+  mount --bind "/$m" "$sys/$m" && mounted+=("$sys/$m")
+done
+
+# A display of our own, its socket shared with the chroot.
+for n in $(seq 150 199); do
+  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  display=":$n"
+  for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X$n" ]] && break; sleep 0.1; done
+  break
+done
+[[ -n "$xvfb_pid" ]] || die "no free X display"
+mkdir -p "$sys/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$sys/tmp/.X11-unix" && mounted+=("$sys/tmp/.X11-unix")
+
+in_sys() { chroot "$sys" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+say "installing $(basename "$deb") with its dependencies only"
+cp "$deb" "$sys/tmp/package.deb"
+in_sys apt-get update -qq >"$work/apt.log" 2>&1 || die "apt-get update failed; see $work/apt.log"
+in_sys env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /tmp/package.deb \
+  >>"$work/apt.log" 2>&1 || die "the package did not install; see $work/apt.log"
+
+failures=0
+pass() { echo "PASS  $*"; }
+fail() { echo "FAIL  $*"; failures=$((failures + 1)); }
+
+# Every installed binary finds every library it links.
+while IFS= read -r f; do
+  [[ -f "$sys$f" && "$(head -c 4 "$sys$f" | od -An -c | tr -d ' ')" == "177ELF" ]] || continue
+  missing="$(in_sys ldd "$f" 2>&1 | grep 'not found' || true)"
+  if [[ -n "$missing" ]]; then fail "$f: $missing"; else pass "links: $f"; fi
+done < <(in_sys dpkg -L vantor-audio | sort)
+
+# Each program opens its window; keep a screenshot; it is still running a moment later.
+mapfile -t programs < <(in_sys dpkg -L vantor-audio | grep '^/usr/share/applications/.*\.desktop$')
+for desktop in "${programs[@]}"; do
+  exec_line="$(grep '^Exec=' "$sys$desktop" | head -n 1 | cut -d= -f2-)"
+  class="$(grep '^StartupWMClass=' "$sys$desktop" | head -n 1 | cut -d= -f2-)"
+  program="${exec_line%% *}"
+  [[ -x "$sys$program" ]] || { fail "$desktop: Exec $program is not an installed program"; continue; }
+  in_sys mkdir -p "/root/$class"
+  chroot "$sys" env -i PATH=/usr/bin:/bin HOME="/root/$class" LANG=C.UTF-8 DISPLAY="$display" "$program" \
+    >"$work/$class.log" 2>&1 </dev/null &
+  pid=$!
+  win=""
+  for _ in $(seq 1 100); do
+    win="$(DISPLAY=$display xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)"
+    [[ -n "$win" ]] && break
+    sleep 0.1
+  done
+  if [[ -z "$win" ]]; then
+    fail "$class: no window within 10 s (log: $work/$class.log)"
+    kill "$pid" 2>/dev/null || true
+    continue
+  fi
+  sleep 3 # let it paint and settle
+  if kill -0 "$pid" 2>/dev/null; then
+    shot="$shots/$(echo "$class" | tr '[:upper:]' '[:lower:]')-debian12.png"
+    DISPLAY=$display import -window "$win" "$shot"
+    libs="$(grep -oE 'lib(X11|Xext|Xcursor|Xinerama|Xrandr|Xss|freetype|asound)\.so[.0-9]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ')"
+    wm="$(DISPLAY=$display xprop -id "$win" WM_CLASS 2>/dev/null | cut -d= -f2- || true)"
+    if [[ "$wm" == *"\"$class\""* ]]; then
+      pass "$class: window $win, class$wm, screenshot $shot; loaded: $libs"
+    else
+      fail "$class: the window's class is${wm:- unknown}, the menu entry expects $class"
+    fi
+    kill "$pid"
+  else
+    fail "$class: exited soon after opening its window (log: $work/$class.log)"
+  fi
+  wait "$pid" 2>/dev/null || true
+done
+
+# The render tool renders a short file through each product it has.
+if [[ -x "$sys/usr/bin/vantor-render" ]]; then
+  # One second of a 110 Hz tone, 16-bit mono at 48 kHz.
+  sox -n -r 48000 -b 16 -c 1 "$sys/tmp/in.wav" synth 1 sine 110 fade 0 1 0.5 vol 0.4
+  for product in torvak halcyra tazzolo; do
+    [[ -x "$sys/usr/bin/vantor-render-$product" ]] || continue
+    if in_sys vantor-render "$product" /tmp/in.wav "/tmp/out-$product.wav" >"$work/render-$product.log" 2>&1 \
+       && [[ "$(head -c 4 "$sys/tmp/out-$product.wav")" == "RIFF" ]]; then
+      pass "vantor-render $product: $(tail -n 1 "$work/render-$product.log")"
+    else
+      fail "vantor-render $product (log: $work/render-$product.log)"
+    fi
+  done
+fi
+
+if ((failures == 0)); then
+  say "all checks passed; screenshots in $shots"
+else
+  say "$failures check(s) failed"
+fi
+exit $((failures == 0 ? 0 : 1))
