@@ -472,13 +472,19 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.scratch[j] = std::min(std::max(fc, 30.0f), maxCutoff);
         }
         filtCutoff = c.scratch[len - 1];
+        // g = tan(pi fc / fs) = n / d; then a1 = 1 / (1 + g (g + damping)) = d^2 / den,
+        // a2 = g a1 = n d / den and a3 = g a2 = n^2 / den with den = d^2 + n (n + damping d):
+        // one division per sample instead of two.
+        const float piOverFs = juce::MathConstants<float>::pi / fs;
         for (int j = 0; j < len; ++j)
         {
-            const float g = basse::tanFirstQuadrant(juce::MathConstants<float>::pi * c.scratch[j] / fs);
+            float n, d;
+            basse::tanFirstQuadrant(piOverFs * c.scratch[j], n, d);
             const float damping = 1.41f - 1.35f * c.reso[j];
-            const float a1 = 1.0f / (1.0f + g * (g + damping));
-            const float a2 = g * a1;
-            const float a3 = g * a2;
+            const float inv = 1.0f / (d * d + n * (n + damping * d));
+            const float a1 = d * d * inv;
+            const float a2 = n * d * inv;
+            const float a3 = n * n * inv;
             c.svfA1[j] = a1;
             c.svfA2[j] = a2;
             c.svfA3[j] = a3;

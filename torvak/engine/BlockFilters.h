@@ -15,7 +15,7 @@
 // functions take or return them.
 namespace basse
 {
-inline constexpr int kStep = 8;
+inline constexpr int kStep = 8; // the steps below are written out for eight lanes
 // The run functions interleave C channels, C being 1 or 2.
 
 namespace block
@@ -112,9 +112,11 @@ struct BlockBiquad
             for (int c = 0; c < C; ++c)
             {
                 const float* x = in[c] + j;
-                V8 y = vq1 * w1[c] + vp2 * w2[c];
-                for (int k = 0; k < kStep; ++k)
-                    y += vh[k] * x[k];
+                // The inputs' part first, as a tree: only the last two multiply-adds wait
+                // for the previous step.
+                const V8 y01 = vh[0] * x[0] + vh[1] * x[1], y23 = vh[2] * x[2] + vh[3] * x[3];
+                const V8 y45 = vh[4] * x[4] + vh[5] * x[5], y67 = vh[6] * x[6] + vh[7] * x[7];
+                const V8 y = ((y01 + y23) + (y45 + y67)) + vq1 * w1[c] + vp2 * w2[c];
                 const float x6 = x[kStep - 2], x7 = x[kStep - 1];
                 store(out[c] + j, y);
                 const float y6 = lane(y, kStep - 2), y7 = lane(y, kStep - 1);
@@ -168,9 +170,9 @@ struct BlockOnePole
             for (int ch = 0; ch < C; ++ch)
             {
                 const float* x = in[ch] + j;
-                V8 y = vp * y0[ch];
-                for (int k = 0; k < kStep; ++k)
-                    y += vh[k] * x[k];
+                const V8 y01 = vh[0] * x[0] + vh[1] * x[1], y23 = vh[2] * x[2] + vh[3] * x[3];
+                const V8 y45 = vh[4] * x[4] + vh[5] * x[5], y67 = vh[6] * x[6] + vh[7] * x[7];
+                const V8 y = ((y01 + y23) + (y45 + y67)) + vp * y0[ch];
                 store(out[ch] + j, y);
                 y0[ch] = lane(y, kStep - 1);
             }

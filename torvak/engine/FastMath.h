@@ -111,9 +111,10 @@ inline float log(float x) noexcept
     return (z + y) + 0.693359375f * fe;
 }
 
-// tan(x) for 0 <= x < pi/2, to a few ulps (Cephes' tanf polynomial on 0..pi/4, and
-// tan(x) = 1 / tan(pi/2 - x) above it).
-inline float tanFirstQuadrant(float x) noexcept
+// tan(x) for 0 <= x < pi/2 as a fraction num / den, to a few ulps (Cephes' tanf
+// polynomial on 0..pi/4, and tan(x) = 1 / tan(pi/2 - x) above it). A caller that divides
+// anyway can fold the fraction into its own division.
+inline void tanFirstQuadrant(float x, float& num, float& den) noexcept
 {
     constexpr float halfPiHi = 1.5707963705062866f; // the float nearest pi/2
     constexpr float halfPiLo = -4.37113900018624283e-8f;
@@ -127,7 +128,15 @@ inline float tanFirstQuadrant(float x) noexcept
     p = p * z + 1.33387994085e-1f;
     p = p * z + 3.33331568548e-1f;
     const float t = p * z * y + y;
-    return upper ? 1.0f / t : t;
+    num = upper ? 1.0f : t;
+    den = upper ? t : 1.0f;
+}
+
+inline float tanFirstQuadrant(float x) noexcept
+{
+    float num, den;
+    tanFirstQuadrant(x, num, den);
+    return num / den;
 }
 
 // sin(2 pi p) for any p of moderate size: reduced to a quarter cycle, then a polynomial.
