@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace vantor::render
 {
@@ -60,23 +61,39 @@ std::vector<float> resample(const std::vector<float>& in, double fromRate, doubl
     const auto inLength = (long long) in.size();
 
     std::vector<float> out(outLength);
-    for (size_t n = 0; n < outLength; ++n)
-    {
-        const double centre = (double) n * step;
-        const long long first = std::max(0LL, (long long) std::ceil(centre - halfWidth));
-        const long long last = std::min(inLength - 1, (long long) std::floor(centre + halfWidth));
-        double acc = 0.0;
-        for (long long k = first; k <= last; ++k)
+    const auto run = [&](size_t begin, size_t end) {
+        for (size_t n = begin; n < end; ++n)
         {
-            const double pos = std::abs(centre - (double) k) * tableScale;
-            const auto i = (size_t) pos;
-            if (i >= table.size() - 1)
-                continue;
-            const double frac = pos - (double) i;
-            const double h = table[i] + (table[i + 1] - table[i]) * frac;
-            acc += (double) in[(size_t) k] * h;
+            const double centre = (double) n * step;
+            const long long first = std::max(0LL, (long long) std::ceil(centre - halfWidth));
+            const long long last = std::min(inLength - 1, (long long) std::floor(centre + halfWidth));
+            double acc = 0.0;
+            for (long long k = first; k <= last; ++k)
+            {
+                const double pos = std::abs(centre - (double) k) * tableScale;
+                const auto i = (size_t) pos;
+                if (i >= table.size() - 1)
+                    continue;
+                const double frac = pos - (double) i;
+                const double h = table[i] + (table[i + 1] - table[i]) * frac;
+                acc += (double) in[(size_t) k] * h;
+            }
+            out[n] = (float) (acc * cutoff);
         }
-        out[n] = (float) (acc * cutoff);
+    };
+
+    // Every output sample stands on its own, so long signals are shared out among threads.
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    if (threads == 1 || outLength < 65536)
+        run(0, outLength);
+    else
+    {
+        std::vector<std::thread> pool;
+        const size_t chunk = (outLength + threads - 1) / threads;
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back(run, std::min(outLength, t * chunk), std::min(outLength, (t + 1) * chunk));
+        for (auto& th : pool)
+            th.join();
     }
     return out;
 }
