@@ -1,6 +1,7 @@
 #include "plugin/TazzoloProcessor.h"
 
 #include "editor/TazzoloEditor.h"
+#include "plugin/TazzoloAutosave.h"
 
 #include <cmath>
 
@@ -57,6 +58,10 @@ TazzoloProcessor::TazzoloProcessor()
     trimGain.store(trimToGain((double) state[taz::pTrim]));
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
     startTimer(1000);
+
+    if (wrapperType == wrapperType_Standalone)
+        autosave = std::make_unique<TazzoloAutosave>(state,
+                                                     [this] { return TazzoloAutosave::writeShellSettings(*this); });
 }
 
 TazzoloProcessor::~TazzoloProcessor()
@@ -141,6 +146,8 @@ void TazzoloProcessor::setStateInformation(const void* data, int sizeInBytes)
 //==============================================================================
 void TazzoloProcessor::timerCallback()
 {
+    // The clock's own moves are saved on a slower cadence than the user's edits.
+    const TazzoloAutosave::ClockTick clockTick(autosave.get());
     tick(juce::Time::getMillisecondCounterHiRes());
 }
 

@@ -5,6 +5,9 @@
 #include "plugin/TazzoloIds.h"
 
 #include <atomic>
+#include <memory>
+
+class TazzoloAutosave;
 
 // Tazzolo's processor: a pass-through with a gain trim, a level meter feed, a capture ring
 // for the tuner and a chime voice, plus the session tree and its one-second clock.
@@ -105,6 +108,10 @@ public:
 
 private:
     void renderChime(juce::AudioBuffer<float>& buffer, int numOutputs) noexcept;
+
+    // Only in the standalone program: writes the session to the shell's settings file soon
+    // after each change. Declared after state, so it stops watching before the tree goes.
+    std::unique_ptr<TazzoloAutosave> autosave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TazzoloProcessor)
 };
