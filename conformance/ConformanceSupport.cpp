@@ -19,10 +19,7 @@ constexpr float kChimePeak = 0.28f * (0.6f + 0.22f + 0.1f);
 // Rounding in a float render may put a sample a hair above an exact bound.
 constexpr float kSlack = 1.0001f;
 
-// Silence after a tail: below -80 dBFS. Filters and short delays ring a little past the
-// tail a processor reports (plug-ins report none for that); this much is allowed.
-constexpr float kSilence = 1.0e-4f;
-constexpr double kRingAllowance = 0.25;
+constexpr float kSilence = 1.0e-4f; // -80 dBFS
 
 float gainOf(const Setting& s, const juce::String& id) { return dbToGain(s.number(id, 0.0)); }
 
@@ -54,9 +51,7 @@ std::vector<Product> makeProducts()
         p.gainId = "out";
         p.loudDb = 6.0;
         p.quietDb = -12.0;
-        p.tailSeconds = 0.0;
         p.rampSeconds = 0.03;
-        p.ringSeconds = kRingAllowance;
         p.silenceLevel = kSilence;
         p.layouts = {
             { "mono in, mono out", { Set::mono(), Set::mono(), std::nullopt }, true },
@@ -101,9 +96,7 @@ std::vector<Product> makeProducts()
         p.gainId = "out";
         p.loudDb = 6.0;
         p.quietDb = -18.0;
-        p.tailSeconds = 14.0;
         p.rampSeconds = 0.05;
-        p.ringSeconds = p.tailSeconds + kRingAllowance;
         p.silenceLevel = kSilence;
         p.ownSoundOff = { { "static", "0" } }; // the static bed hums and crackles by design
         p.layouts = {
@@ -131,9 +124,7 @@ std::vector<Product> makeProducts()
         p.gainInSession = true;
         p.loudDb = 6.0;
         p.quietDb = -12.0;
-        p.tailSeconds = 0.0;
         p.rampSeconds = 0.0;
-        p.ringSeconds = 0.0;
         p.silenceLevel = 0.0f; // exactly silent
         // It takes every layout it is offered.
         p.layouts = {

@@ -54,10 +54,8 @@ struct Product
     bool gainInSession = false;
     double loudDb = 0, quietDb = 0;
 
-    double tailSeconds = 0;  // what the processor reports to hosts
-    double rampSeconds = 0;  // its longest parameter ramp
-    double ringSeconds = 0;  // after the input stops, the output is silent this much later
-    float silenceLevel = 0;  // what counts as silence, absolute
+    double rampSeconds = 0; // its longest parameter ramp
+    float silenceLevel = 0; // what counts as silence once its tail has rung out, absolute
 
     std::vector<LayoutCase> layouts;
 

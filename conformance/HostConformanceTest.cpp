@@ -307,6 +307,9 @@ TEST_P(HostConformance, StateLoadedWhileStoppedOrBetweenBlocksTakesEffect)
 
 TEST_P(HostConformance, SilenceInGivesSilenceOutOnceTheTailHasRung)
 {
+    // Filters and short delays ring a little past the tail a processor reports (plug-ins
+    // report none for that): this much is allowed on top.
+    constexpr double ringAllowance = 0.25;
     const double rate = 48000.0;
     const double lead = 1.0;
     const auto withoutOwnSound = [&](const Setting& s) { return s.with(product().ownSoundOff, s.name); };
@@ -321,19 +324,22 @@ TEST_P(HostConformance, SilenceInGivesSilenceOutOnceTheTailHasRung)
             const auto out = renderFresh(product(), setting, rate, silence, { 512, 512 }).out;
             EXPECT_LE(peakOf(out), product().silenceLevel);
         }
-        // After music, once the tail has rung out.
+        // After music, once the tail it reports has rung out.
+        auto p = load(product());
+        apply(*p, setting);
+        prepare(*p, rate, 512);
+        const double ring = p->getTailLengthSeconds() + ringAllowance;
         const auto phrase = music(rate, lead);
-        juce::AudioBuffer<float> in(2, (int) ((lead + product().ringSeconds + 0.5) * rate));
+        juce::AudioBuffer<float> in(2, (int) ((lead + ring + 0.5) * rate));
         in.clear();
         for (int c = 0; c < 2; ++c)
             in.copyFrom(c, 0, phrase, c, 0, phrase.getNumSamples());
-        const auto out = renderFresh(product(), setting, rate, in, { 512, 512 }).out;
+        const auto out = render(*p, busInput(*p, in), { 512, 512 });
         ASSERT_GT(peakOf(out, 0, phrase.getNumSamples()), 0.01f);
-        const int quietFrom = (int) ((lead + product().ringSeconds) * rate);
+        const int quietFrom = (int) ((lead + ring) * rate);
         const float tail = peakOf(out, quietFrom);
         EXPECT_LE(tail, product().silenceLevel)
-            << "still " << juce::Decibels::gainToDecibels(tail) << " dBFS " << product().ringSeconds
-            << " s after the input stopped";
+            << "still " << juce::Decibels::gainToDecibels(tail) << " dBFS " << ring << " s after the input stopped";
     }
 }
 
@@ -359,6 +365,8 @@ TEST(StageSwitching, OnAgainAfterSilenceItReplaysNoOldAudio)
         { "Torvak", "phaser", { { "phasmix", "100" }, { "phasdep", "100" } }, "phason", "1", "0" },
         { "Torvak", "envelope filter", { { "freso", "100" }, { "fmode", "BP" } }, "filton", "1", "0" },
         { "Torvak", "octave generator", { { "octsub", "100" }, { "octup", "100" } }, "octon", "1", "0" },
+        // With "Mono Low" on, the second channel's own low band is not followed.
+        { "Torvak", "second channel's own low band", {}, "monolow", "0", "1" },
         // The shortest reverb, so that the silence is silent.
         { "Halcyra", "chorus", { { "float", "0" }, { "decay", "0" }, { "size", "0" } }, "chorus", "100", "0" },
     };

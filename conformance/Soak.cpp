@@ -247,9 +247,17 @@ Plan makePlan(const std::vector<juce::AudioProcessorParameter*>& params, bool se
                 }
                 else if (kind < 22)
                 {
+                    juce::StringArray switched;
                     for (size_t i = 0; i < params.size(); ++i)
+                    {
+                        auto* p = params[i];
+                        const auto old = p->getText(current[i], 32);
                         move((int) i, randomValue());
-                    what << "every parameter";
+                        if (isSwitch(*p) && p->getText(current[i], 32) != old)
+                            switched.add(p->getName(32) + " " + old + " to " + p->getText(current[i], 32));
+                    }
+                    what << "every parameter (switches: " << (switched.isEmpty() ? "none" : switched.joinIntoString(", "))
+                         << ")";
                 }
                 else
                 {
@@ -348,7 +356,7 @@ juce::String SoakReport::summary() const
     if (worstPeak.judged)
         line("closest peak", worstPeak);
     s << "  clicks: " << clicks << "\n";
-    for (size_t i = 0; i < clickEvents.size() && i < 12; ++i)
+    for (size_t i = 0; i < clickEvents.size(); ++i)
         line(clickEvents[i].swell ? "SWELL" : "CLICK", clickEvents[i]);
     return s;
 }
