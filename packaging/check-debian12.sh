@@ -112,11 +112,19 @@ for desktop in "${programs[@]}"; do
   for _ in $(seq 1 100); do
     win="$(DISPLAY=$display xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)"
     [[ -n "$win" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if [[ -z "$win" ]]; then
-    fail "$class: no window within 10 s (log: $work/$class.log)"
-    kill "$pid" 2>/dev/null || true
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "$class: no window within 10 s (log: $work/$class.log)"
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    else
+      status=0
+      wait "$pid" 2>/dev/null || status=$?
+      fail "$class: ended with status $status before opening a window (log: $work/$class.log)"
+    fi
     continue
   fi
   sleep 3 # let it paint and settle
