@@ -45,7 +45,9 @@ endfunction()
 # prefix) by its absolute path, so the menu entry works even when <prefix>/bin is not on PATH
 # (a ~/.local install), and installs it into <applications_rel>.
 function(vantor_install_desktop_entry template id program_rel applications_rel workdir)
-  vantor_desktop_exec("${CMAKE_INSTALL_PREFIX}/${program_rel}" VANTOR_EXEC)
+  # A relative --prefix is relative to the folder cmake --install runs in.
+  get_filename_component(program "${CMAKE_INSTALL_PREFIX}/${program_rel}" ABSOLUTE)
+  vantor_desktop_exec("${program}" VANTOR_EXEC)
   set(VANTOR_ICON "${id}")
   configure_file("${template}" "${workdir}/${id}.desktop" @ONLY)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${applications_rel}" TYPE FILE

@@ -394,7 +394,7 @@ TEST(DesktopEntries, ValidateStartTheInstalledProgramAndNameIconsOfEverySize)
     }
 }
 
-TEST(DesktopEntries, ExecStartsTheProgramWhateverCharactersThePrefixHas)
+TEST(DesktopEntries, ExecStartsTheProgramWhateverThePrefix)
 {
     ASSERT_TRUE(onPath("desktop-file-validate")) << "desktop-file-validate (Debian package desktop-file-utils) is needed";
     ASSERT_FALSE(kPrograms.empty());
@@ -413,6 +413,14 @@ TEST(DesktopEntries, ExecStartsTheProgramWhateverCharactersThePrefixHas)
         EXPECT_EQ(execProgram(exec), (prefix / "bin" / lower(name)).string()) << exec;
         fs::remove_all(prefix);
     }
+
+    // A relative prefix is taken from the folder the install runs in; the entry still needs
+    // the absolute path.
+    const auto r = run("cd " + quote(tmp.path()) + " && " + quote(std::string(VANTOR_PKG_CMAKE)) + " --install "
+                       + quote(std::string(VANTOR_PKG_BUILD_DIR)) + " --prefix rel --component programs");
+    ASSERT_EQ(r.rc, 0) << r.out;
+    const auto exec = readDesktopEntry(tmp.path() / "rel/share/applications" / (appId(name) + ".desktop"))["Exec"];
+    EXPECT_EQ(execProgram(exec), (tmp.path() / "rel/bin" / lower(name)).string()) << exec;
 }
 
 // The desktop matches a window to its menu entry (and icon) by StartupWMClass.
