@@ -732,29 +732,34 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
 
     // Phaser: each all-pass section's state update written as s' = c s + (1 - c^2) u, the
-    // same as s' = u + c y with y = s - c u, one multiply-add deep in s.
+    // same as s' = u + c y with y = s - c u, one multiply-add deep in s. Both channels in
+    // one pass, so their chains overlap.
     if (phaserOn)
+    {
+        float st[2][4];
         for (int k = 0; k < C; ++k)
+            for (int i = 0; i < 4; ++i)
+                st[k][i] = phaserState[(size_t) k][(size_t) i];
+        for (int j = 0; j < len; ++j)
         {
-            auto& st = phaserState[(size_t) k];
-            float p0 = st[0], p1 = st[1], p2 = st[2], p3 = st[3];
-            for (int j = 0; j < len; ++j)
+            const float coef = c.phaserCoef[j], keep = c.phaserKeep[j], mixP = c.phaserMix[j];
+            for (int k = 0; k < C; ++k)
             {
-                const float coef = c.phaserCoef[j], keep = c.phaserKeep[j];
                 const float v = c.s[k][j];
-                const float y0 = p0 - coef * v;
-                p0 = coef * p0 + keep * v;
-                const float y1 = p1 - coef * y0;
-                p1 = coef * p1 + keep * y0;
-                const float y2 = p2 - coef * y1;
-                p2 = coef * p2 + keep * y1;
-                const float y3 = p3 - coef * y2;
-                p3 = coef * p3 + keep * y2;
-                const float mixP = c.phaserMix[j];
-                c.s[k][j] = y3 * mixP + v * (1.0f - 0.5f * mixP);
+                float in = v;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const float y = st[k][i] - coef * in;
+                    st[k][i] = coef * st[k][i] + keep * in;
+                    in = y;
+                }
+                c.s[k][j] = in * mixP + v * (1.0f - 0.5f * mixP);
             }
-            st = { p0, p1, p2, p3 };
         }
+        for (int k = 0; k < C; ++k)
+            for (int i = 0; i < 4; ++i)
+                phaserState[(size_t) k][(size_t) i] = st[k][i];
+    }
 
     // Transient emphasis (up to +45 % while the fast follower leads the slow one), final
     // low-pass, pump and level trim, soft clip, dry/wet mix and output gain.

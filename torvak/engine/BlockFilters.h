@@ -29,6 +29,11 @@ BASSE_ALWAYS_INLINE void load(V8& v, const float* p) noexcept { std::memcpy(&v, 
 // Lane l of a vector.
 BASSE_ALWAYS_INLINE float lane(const V8& v, int l) noexcept { return v[(unsigned) l]; }
 
+// Lane 6 or 7 in every lane: the state after a step stays in vectors, so the next step
+// needs no trip through a scalar and back.
+BASSE_ALWAYS_INLINE void splat6(V8& out, const V8& v) noexcept { out = __builtin_shufflevector(v, v, 6, 6, 6, 6, 6, 6, 6, 6); }
+BASSE_ALWAYS_INLINE void splat7(V8& out, const V8& v) noexcept { out = __builtin_shufflevector(v, v, 7, 7, 7, 7, 7, 7, 7, 7); }
+
 BASSE_ALWAYS_INLINE void store(float* p, const V8& v) noexcept { std::memcpy(p, &v, sizeof v); }
 } // namespace block
 
@@ -101,11 +106,11 @@ struct BlockBiquad
         load(vp2, p2);
         for (int k = 0; k < kStep; ++k)
             load(vh[k], h[k]);
-        float w1[2], w2[2]; // C is 1 or 2
+        V8 w1[2], w2[2]; // C is 1 or 2; every lane holds the same value
         for (int c = 0; c < C; ++c)
         {
-            w1[c] = s1[c];
-            w2[c] = s1[c] + s2[c];
+            w1[c] = V8 {} + s1[c];
+            w2[c] = V8 {} + (s1[c] + s2[c]);
         }
         int j = 0;
         for (; j + kStep <= len; j += kStep)
@@ -119,14 +124,16 @@ struct BlockBiquad
                 const V8 y = ((y01 + y23) + (y45 + y67)) + vq1 * w1[c] + vp2 * w2[c];
                 const float x6 = x[kStep - 2], x7 = x[kStep - 1];
                 store(out[c] + j, y);
-                const float y6 = lane(y, kStep - 2), y7 = lane(y, kStep - 1);
+                V8 y6, y7;
+                splat6(y6, y);
+                splat7(y7, y);
                 w1[c] = (b1 * x7 - a1 * y7) + (b2 * x6 - a2 * y6);
                 w2[c] = (c7 * (y7 - y6) + cy * y6) + (cx * x7 + cb * (x7 - x6));
             }
         for (int c = 0; c < C; ++c)
         {
-            s1[c] = w1[c];
-            s2[c] = w2[c] - w1[c];
+            s1[c] = lane(w1[c], 0);
+            s2[c] = lane(w2[c], 0) - lane(w1[c], 0);
         }
         for (; j < len; ++j)
             for (int c = 0; c < C; ++c)
@@ -162,9 +169,9 @@ struct BlockOnePole
         load(vp, p);
         for (int k = 0; k < kStep; ++k)
             load(vh[k], h[k]);
-        float y0[2]; // C is 1 or 2
+        V8 y0[2]; // C is 1 or 2; every lane holds the same value
         for (int ch = 0; ch < C; ++ch)
-            y0[ch] = state[ch];
+            y0[ch] = V8 {} + state[ch];
         int j = 0;
         for (; j + kStep <= len; j += kStep)
             for (int ch = 0; ch < C; ++ch)
@@ -174,16 +181,18 @@ struct BlockOnePole
                 const V8 y45 = vh[4] * x[4] + vh[5] * x[5], y67 = vh[6] * x[6] + vh[7] * x[7];
                 const V8 y = ((y01 + y23) + (y45 + y67)) + vp * y0[ch];
                 store(out[ch] + j, y);
-                y0[ch] = lane(y, kStep - 1);
-            }
-        for (; j < len; ++j)
-            for (int ch = 0; ch < C; ++ch)
-            {
-                y0[ch] += (in[ch][j] - y0[ch]) * c;
-                out[ch][j] = y0[ch];
+                splat7(y0[ch], y);
             }
         for (int ch = 0; ch < C; ++ch)
-            state[ch] = y0[ch];
+        {
+            float y = lane(y0[ch], 0);
+            for (int i = j; i < len; ++i)
+            {
+                y += (in[ch][i] - y) * c;
+                out[ch][i] = y;
+            }
+            state[ch] = y;
+        }
     }
 
     // One channel.
