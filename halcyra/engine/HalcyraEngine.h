@@ -128,8 +128,12 @@ private:
     alignas(32) float chunkXL[kChunk] {}, chunkXR[kChunk] {}, chunkWetL[kChunk] {}, chunkWetR[kChunk] {};
     alignas(32) float rampA[kChunk] {}, rampB[kChunk] {}, rampC[kChunk] {}; // ramp values and scratch
     alignas(32) float scratchA[kChunk] {}, scratchB[kChunk] {}, scratchC[kChunk] {}, scratchD[kChunk] {};
-    alignas(32) float netTap[kNetBlock][8] {}, netFeed[kNetBlock][8] {};
-    alignas(32) float netAvg[kNetBlock] {}, netShim[kNetBlock] {};
+    // The network's sub-block: delays sample by sample (eight lines to a row), taps and
+    // feedback line by line (a sample to a column), padded to whole groups of four.
+    static constexpr int kNetSpan = kNetBlock + 4;
+    alignas(32) float netDelay[kNetSpan][8] {};
+    alignas(32) float netTap[8][kNetSpan] {}, netFeed[8][kNetSpan] {};
+    alignas(32) float netAvg[kNetSpan] {}, netShim[kNetSpan] {}, netOutL[kNetSpan] {}, netOutR[kNetSpan] {};
 
     double sampleRate = 48000.0;
     int numChannels = 2;

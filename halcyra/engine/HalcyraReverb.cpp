@@ -151,64 +151,87 @@ void HalcyraEngine::networkBlock(float* left, float* right, const float* size, c
 {
     using namespace halcyra::simd;
 
-    // Taps of the eight modulated lines, four lines to a vector. The modulation sines turn
-    // by rotation; their phases advance alongside for the next anchoring.
-    f4 ph[2], lc[2], ls[2], base[2], cap[2], inc[2], sc[2], ss[2];
-    i4 writeAt[2], lens[2];
-    const float* data[8];
-    for (int h = 0; h < 2; ++h)
+    // The lines' delays, sample by sample and four lines to a vector. The modulation sines
+    // turn by rotation; their phases advance alongside for the next anchoring.
     {
-        ph[h] = load(linePhase + 4 * h);
-        lc[h] = load(lineCos + 4 * h);
-        ls[h] = load(lineSin + 4 * h);
-        base[h] = load(lineBase + 4 * h);
-        cap[h] = load(lineMax + 4 * h);
-        inc[h] = load(lineInc + 4 * h);
-        sc[h] = load(lineStepC + 4 * h);
-        ss[h] = load(lineStepS + 4 * h);
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto& line = lines[(size_t) (4 * h + k)];
-            writeAt[h][k] = line.index;
-            lens[h][k] = line.len;
-            data[4 * h + k] = line.buf.data();
-        }
-    }
-    const f4 depth = splat(6.0f * lenScale), one = splat(1.0f), zero = splat(0.0f), shortest = splat(16.0f);
-    for (int i = 0; i < m; ++i)
-    {
-        const f4 s = splat(size[i]);
-        float* tap = netTap[i];
+        f4 ph[2], lc[2], ls[2], base[2], cap[2], inc[2], sc[2], ss[2];
         for (int h = 0; h < 2; ++h)
         {
-            const f4 p = ph[h] + inc[h];
-            ph[h] = p - (p >= one ? one : zero);
-            const f4 nc = lc[h] * sc[h] - ls[h] * ss[h];
-            ls[h] = ls[h] * sc[h] + lc[h] * ss[h];
-            lc[h] = nc;
-            const f4 delay = max(min(base[h] * s + depth * ls[h], cap[h]), shortest);
-            // Each line's write index stands i samples further on at this sample; the delay
-            // is more than i, so the read lands in what the lines held before this sub-block.
-            // q is the position of the sample one past the whole delay (readAt's far one),
-            // q + 1 the nearer one; a line's copy of its first sample covers q + 1 = length.
-            const i4 whole = truncate(delay);
-            const f4 frac = delay - toFloat(whole);
-            i4 q = writeAt[h] + i - whole - 1;
-            q += (q < 0) & lens[h];
-            f4 far, near;
-            loadPairs(data + 4 * h, q, far, near);
-            store(tap + 4 * h, near + (far - near) * frac);
+            ph[h] = load(linePhase + 4 * h);
+            lc[h] = load(lineCos + 4 * h);
+            ls[h] = load(lineSin + 4 * h);
+            base[h] = load(lineBase + 4 * h);
+            cap[h] = load(lineMax + 4 * h);
+            inc[h] = load(lineInc + 4 * h);
+            sc[h] = load(lineStepC + 4 * h);
+            ss[h] = load(lineStepS + 4 * h);
         }
-        float sum = 0.0f;
-        for (int j = 0; j < 8; ++j)
-            sum += tap[j];
-        netAvg[i] = 0.25f * sum;
+        const f4 depth = splat(6.0f * lenScale), one = splat(1.0f), zero = splat(0.0f), shortest = splat(16.0f);
+        for (int i = 0; i < m; ++i)
+        {
+            const f4 s = splat(size[i]);
+            for (int h = 0; h < 2; ++h)
+            {
+                const f4 p = ph[h] + inc[h];
+                ph[h] = p - (p >= one ? one : zero);
+                const f4 nc = lc[h] * sc[h] - ls[h] * ss[h];
+                ls[h] = ls[h] * sc[h] + lc[h] * ss[h];
+                lc[h] = nc;
+                store(netDelay[i] + 4 * h, max(min(base[h] * s + depth * ls[h], cap[h]), shortest));
+            }
+        }
+        for (int h = 0; h < 2; ++h)
+        {
+            store(linePhase + 4 * h, ph[h]);
+            store(lineCos + 4 * h, lc[h]);
+            store(lineSin + 4 * h, ls[h]);
+            // The rest of the last group reads as far back as each line allows: always
+            // inside the line, and never used.
+            for (int i = m; i < ((m + 3) & ~3); ++i)
+                store(netDelay[i] + 4 * h, cap[h]);
+        }
     }
-    for (int h = 0; h < 2; ++h)
+
+    // Taps, line by line, four samples at a time. Each line's write index stands i samples
+    // further on at sample i and its delay is more than i, so every read lands in what the
+    // line held before this sub-block. Where a group's four delays share their whole part
+    // and do not straddle the line's end, the group reads two runs of neighbouring samples
+    // (the copy of the first sample after the last covers the far end).
+    for (int g = 0; g < m; g += 4)
     {
-        store(linePhase + 4 * h, ph[h]);
-        store(lineCos + 4 * h, lc[h]);
-        store(lineSin + 4 * h, ls[h]);
+        for (int h = 0; h < 2; ++h)
+        {
+            f4 d[4] = { load(netDelay[g] + 4 * h), load(netDelay[g + 1] + 4 * h), load(netDelay[g + 2] + 4 * h),
+                        load(netDelay[g + 3] + 4 * h) };
+            transpose(d);
+            for (int k = 0; k < 4; ++k)
+            {
+                const int j = 4 * h + k;
+                const auto& line = lines[(size_t) j];
+                const float* data = line.buf.data();
+                const i4 whole = truncate(d[k]);
+                const f4 frac = d[k] - toFloat(whole);
+                // The sample one past the whole delay (readAt's far one) for the group's first sample.
+                int q = line.index + g - whole[0] - 1;
+                if (q < 0)
+                    q += line.len;
+                if (all(whole == whole[0]) && q + 4 <= line.len)
+                {
+                    const f4 far = load(data + q), near = load(data + q + 1);
+                    store(netTap[j] + g, near + (far - near) * frac);
+                }
+                else
+                    for (int t = 0; t < 4; ++t)
+                        netTap[j][g + t] = readAt(data, line.len, line.index + g + t, d[k][t]);
+            }
+        }
+
+        // The taps' sum in the lines' order; the wet outputs.
+        const f4 t0 = load(netTap[0] + g), t1 = load(netTap[1] + g), t2 = load(netTap[2] + g), t3 = load(netTap[3] + g),
+                 t4 = load(netTap[4] + g), t5 = load(netTap[5] + g), t6 = load(netTap[6] + g), t7 = load(netTap[7] + g);
+        store(netAvg + g, 0.25f * (t0 + t1 + t2 + t3 + t4 + t5 + t6 + t7));
+        store(netOutL + g, 0.4f * (t0 - t1 + t2 - t3));
+        store(netOutR + g, 0.4f * (t4 - t5 + t6 - t7));
     }
 
     // Shimmer: an octave-up copy of the tail, fed back with alternating signs. Each head's
@@ -249,7 +272,8 @@ void HalcyraEngine::networkBlock(float* left, float* right, const float* size, c
     }
 
     // Feedback through the Householder reflection I - (2/8) * ones (tap - avg), damped and
-    // DC-blocked per line.
+    // DC-blocked per line: sample by sample across the lines (the filters' chains run four
+    // lines to a vector), turned back into runs per line for the writes.
     {
         f4 damp[2], dc[2], gain[2];
         for (int h = 0; h < 2; ++h)
@@ -259,18 +283,36 @@ void HalcyraEngine::networkBlock(float* left, float* right, const float* size, c
             gain[h] = load(lineGain + 4 * h);
         }
         const f4 dampC = splat(dampCoef), dcC = splat(dcCoef);
-        for (int i = 0; i < m; ++i)
+        for (int g = 0; g < m; g += 4)
         {
-            const float K = 0.36f * shimmer[i] * netShim[i];
-            const float H = 0.5f * left[i], J = 0.5f * right[i];
-            // Lines 0 and 4 take H + K, 1 and 5 J + K, 2 and 6 H - K, 3 and 7 J - K.
-            const f4 inject = f4 { H, J, H, J } + f4 { K, K, -K, -K };
-            const f4 avg = splat(netAvg[i]);
+            const int count = juce::jmin(4, m - g);
+            f4 tap[2][4], feed[2][4];
             for (int h = 0; h < 2; ++h)
             {
-                damp[h] += ((load(netTap[i] + 4 * h) - avg) * gain[h] - damp[h]) * dampC;
-                dc[h] += (damp[h] - dc[h]) * dcC;
-                store(netFeed[i] + 4 * h, (damp[h] - dc[h]) + inject);
+                for (int k = 0; k < 4; ++k)
+                    tap[h][k] = load(netTap[4 * h + k] + g);
+                transpose(tap[h]); // tap[h][t]: lines 4h..4h+3 at sample g + t
+            }
+            for (int t = 0; t < count; ++t)
+            {
+                const int i = g + t;
+                const float K = 0.36f * shimmer[i] * netShim[i];
+                const float H = 0.5f * left[i], J = 0.5f * right[i];
+                // Lines 0 and 4 take H + K, 1 and 5 J + K, 2 and 6 H - K, 3 and 7 J - K.
+                const f4 inject = f4 { H, J, H, J } + f4 { K, K, -K, -K };
+                const f4 avg = splat(netAvg[i]);
+                for (int h = 0; h < 2; ++h)
+                {
+                    damp[h] += ((tap[h][t] - avg) * gain[h] - damp[h]) * dampC;
+                    dc[h] += (damp[h] - dc[h]) * dcC;
+                    feed[h][t] = (damp[h] - dc[h]) + inject;
+                }
+            }
+            for (int h = 0; h < 2; ++h)
+            {
+                transpose(feed[h]);
+                for (int k = 0; k < 4; ++k)
+                    store(netFeed[4 * h + k] + g, feed[h][k]);
             }
         }
         for (int h = 0; h < 2; ++h)
@@ -280,25 +322,21 @@ void HalcyraEngine::networkBlock(float* left, float* right, const float* size, c
         }
     }
 
+    // Each line takes its run of feedback in up to two pieces around its end, and keeps the
+    // copy of its first sample.
     for (int j = 0; j < 8; ++j)
     {
         auto& line = lines[(size_t) j];
         float* d = line.buf.data();
-        int index = line.index;
-        for (int i = 0; i < m; ++i)
-        {
-            d[index] = netFeed[i][j];
-            if (++index >= line.len)
-                index = 0;
-        }
-        line.index = index;
+        const int first = juce::jmin(m, line.len - line.index);
+        std::copy(netFeed[j], netFeed[j] + first, d + line.index);
+        std::copy(netFeed[j] + first, netFeed[j] + m, d);
+        line.index += m;
+        if (line.index >= line.len)
+            line.index -= line.len;
         d[line.len] = d[0];
     }
 
-    for (int i = 0; i < m; ++i)
-    {
-        const float* tap = netTap[i];
-        left[i] = 0.4f * (tap[0] - tap[1] + tap[2] - tap[3]);
-        right[i] = 0.4f * (tap[4] - tap[5] + tap[6] - tap[7]);
-    }
+    std::copy(netOutL, netOutL + m, left);
+    std::copy(netOutR, netOutR + m, right);
 }

@@ -38,6 +38,29 @@ inline f4 max(f4 a, f4 b) noexcept { return a > b ? a : b; }
 inline i4 truncate(f4 v) noexcept { return __builtin_convertvector(v, i4); }
 inline f4 toFloat(i4 v) noexcept { return __builtin_convertvector(v, f4); }
 
+// All four lanes of a comparison's mask set.
+inline bool all(i4 mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps((__m128i) mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
+// Rows r[0..3] become columns: afterwards r[k][j] holds what r[j][k] held.
+inline void transpose(f4* r) noexcept
+{
+    const f4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const f4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const f4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const f4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 // Lane k of lo and hi: d[k][q[k]] and d[k][q[k] + 1], two neighbouring samples of four
 // buffers.
 inline void loadPairs(const float* const* d, i4 q, f4& lo, f4& hi) noexcept
