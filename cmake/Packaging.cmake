@@ -99,8 +99,36 @@ foreach(tool vantor-render vantor-render-torvak vantor-render-halcyra vantor-ren
   endif()
 endforeach()
 
-install(FILES "${_vantor_pkg_dir}/debian/copyright"
+# Documentation: the copyright file, the changelog and a manual page per command, the last two
+# compressed as Debian wants them (gzip -9n: no name or time stamp, so builds are identical).
+set(_vantor_docs "${_vantor_pkg_work}/doc")
+file(MAKE_DIRECTORY "${_vantor_docs}/man1")
+set(_vantor_gzipped "")
+function(_vantor_gzip src out)
+  add_custom_command(OUTPUT "${out}"
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh "${src}" "${out}"
+    DEPENDS "${src}" VERBATIM)
+  set(_vantor_gzipped ${_vantor_gzipped} "${out}" PARENT_SCOPE)
+endfunction()
+
+_vantor_gzip("${_vantor_pkg_dir}/debian/changelog" "${_vantor_docs}/changelog.gz")
+install(FILES "${_vantor_pkg_dir}/debian/copyright" "${_vantor_docs}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${VANTOR_PACKAGE_NAME}" COMPONENT programs)
+
+foreach(program IN LISTS _vantor_installed_programs)
+  set(_page "${_vantor_pkg_dir}/man/${program}.1")
+  if(program MATCHES "^vantor-render-")
+    # The renderers are run through vantor-render and share its page.
+    set(_page "${_vantor_docs}/${program}.1")
+    file(CONFIGURE OUTPUT "${_page}" CONTENT ".so man1/vantor-render.1\n")
+  endif()
+  if(EXISTS "${_page}")
+    _vantor_gzip("${_page}" "${_vantor_docs}/man1/${program}.1.gz")
+    install(FILES "${_vantor_docs}/man1/${program}.1.gz"
+            DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT programs)
+  endif()
+endforeach()
+add_custom_target(vantor_docs ALL DEPENDS ${_vantor_gzipped})
 
 # ---- Debian package ----------------------------------------------------------------------
 set(CPACK_GENERATOR "DEB")

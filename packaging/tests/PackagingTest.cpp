@@ -294,7 +294,14 @@ TEST(Install, PutsPluginsProgramsAndToolsInTheirStandardFoldersAndNothingElse)
     ASSERT_EQ(r.rc, 0) << r.out;
 
     expectCompleteInstall(prefix);
-    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc" / VANTOR_PKG_PACKAGE / "copyright"));
+    for (const char* doc : { "copyright", "changelog.gz" })
+        EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc" / VANTOR_PKG_PACKAGE / doc)) << doc;
+    // Every command has its manual page, compressed.
+    for (auto& e : fs::directory_iterator(prefix / "bin"))
+    {
+        const auto page = prefix / "share/man/man1" / (e.path().filename().string() + ".1.gz");
+        EXPECT_EQ(readFile(page).compare(0, 2, "\x1f\x8b"), 0) << "no manual page " << page.filename();
+    }
 
     std::set<std::string> top;
     for (auto& e : fs::directory_iterator(prefix))
@@ -471,6 +478,11 @@ TEST(DebianPackage, HoldsTheTreeUnderUsrAndDependsOnTheDebianPackagesItsBinaries
     const auto field = [&](const std::string& f) { return trim(run("dpkg-deb -f " + quote(deb) + " " + f).out); };
     EXPECT_EQ(field("Package"), VANTOR_PKG_PACKAGE);
     EXPECT_EQ(field("Architecture"), trim(run("dpkg --print-architecture").out));
+    // The changelog's newest entry is this version (it is kept by hand beside the project version).
+    const auto changelog = run("dpkg-deb --fsys-tarfile " + quote(deb) + " | tar -xO ./usr/share/doc/"
+                               + VANTOR_PKG_PACKAGE + "/changelog.gz | gzip -dc | head -n 1");
+    EXPECT_EQ(changelog.out.rfind(std::string(VANTOR_PKG_PACKAGE) + " (" + field("Version") + ")", 0), 0u)
+        << "changelog starts: " << changelog.out;
 
     // Contents: everything under /usr, owned by root.
     const auto listing = run("dpkg-deb -c " + quote(deb));
