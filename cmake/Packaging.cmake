@@ -134,6 +134,7 @@ add_custom_target(vantor_docs ALL DEPENDS ${_vantor_gzipped})
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "${VANTOR_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VENDOR "${VANTOR_COMPANY}")
+# A new version also gets its entry at the top of packaging/debian/changelog (a test checks).
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Torvak, Halcyra and Tazzolo audio effects and programs")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
