@@ -16,7 +16,7 @@ using vantor::test::pumpUntil;
 
 // A processor outside the standalone shell (so it has no autosave of its own) watched by one
 // whose writer notes when it ran and what the conversation was then.
-struct Watched : ::testing::Test
+struct HalcyraAutosaveWrites : ::testing::Test
 {
     struct Write
     {
@@ -36,7 +36,7 @@ struct Watched : ::testing::Test
 };
 } // namespace
 
-TEST_F(Watched, OneChangeIsWrittenOnceAfterItSettles)
+TEST_F(HalcyraAutosaveWrites, OneChangeIsWrittenOnceAfterItSettles)
 {
     pumpMessages(300); // the parameter tree's first flush
     writes.clear();
@@ -50,7 +50,7 @@ TEST_F(Watched, OneChangeIsWrittenOnceAfterItSettles)
     EXPECT_LE(writes[0].atMs - t0, 1500.0);
 }
 
-TEST_F(Watched, AStreamOfChangesIsStillWrittenEverySecondAndEndsWithTheLast)
+TEST_F(HalcyraAutosaveWrites, AStreamOfChangesIsStillWrittenEverySecondAndEndsWithTheLast)
 {
     pumpMessages(300);
     writes.clear();
@@ -73,7 +73,7 @@ TEST_F(Watched, AStreamOfChangesIsStillWrittenEverySecondAndEndsWithTheLast)
     EXPECT_EQ(writes.back().notes, last);
 }
 
-TEST_F(Watched, ParameterMovesAndLoadedStatesAreChangesToo)
+TEST_F(HalcyraAutosaveWrites, ParameterMovesAndLoadedStatesAreChangesToo)
 {
     pumpMessages(300);
     writes.clear();
@@ -100,7 +100,7 @@ TEST_F(Watched, ParameterMovesAndLoadedStatesAreChangesToo)
     EXPECT_EQ(writes.back().notes, "U|after the load");
 }
 
-TEST_F(Watched, AFailedWriteIsTriedAgainWithoutAnotherChange)
+TEST_F(HalcyraAutosaveWrites, AFailedWriteIsTriedAgainWithoutAnotherChange)
 {
     pumpMessages(300);
     writes.clear();

@@ -16,9 +16,9 @@ using vantor::test::pumpUntil;
 
 // A processor outside the standalone shell (so it has no autosave of its own), its clock
 // driven by the test, watched by an autosave whose writer notes what the notes were then.
-struct Watched : ::testing::Test
+struct TazzoloAutosaveWrites : ::testing::Test
 {
-    Watched() { p.stopTimer(); }
+    TazzoloAutosaveWrites() { p.stopTimer(); }
 
     // One tick of the session clock, as the processor's timer makes it.
     void clockTick()
@@ -36,7 +36,7 @@ struct Watched : ::testing::Test
 };
 } // namespace
 
-TEST_F(Watched, TheClockAloneWaitsButEditsAndPhaseEndsAmongItsTicksAreWrittenSoon)
+TEST_F(TazzoloAutosaveWrites, TheClockAloneWaitsButEditsAndPhaseEndsAmongItsTicksAreWrittenSoon)
 {
     p.startPause(); // a running focus round: every tick moves "worked" and "left"
     ASSERT_TRUE(pumpUntil([this] { return ! writes.empty(); }, 1500));
@@ -61,7 +61,7 @@ TEST_F(Watched, TheClockAloneWaitsButEditsAndPhaseEndsAmongItsTicksAreWrittenSoo
     EXPECT_TRUE(pumpUntil([this] { return ! writes.empty(); }, 1500)) << "the end of a round not written";
 }
 
-TEST_F(Watched, AStreamOfEditsIsStillWrittenEverySecondAndEndsWithTheLast)
+TEST_F(TazzoloAutosaveWrites, AStreamOfEditsIsStillWrittenEverySecondAndEndsWithTheLast)
 {
     juce::String last;
     for (int i = 0; i < 30; ++i)
@@ -77,7 +77,7 @@ TEST_F(Watched, AStreamOfEditsIsStillWrittenEverySecondAndEndsWithTheLast)
     EXPECT_EQ(writes.back(), last);
 }
 
-TEST_F(Watched, ALoadedSessionIsWrittenAndStaysWatched)
+TEST_F(TazzoloAutosaveWrites, ALoadedSessionIsWrittenAndStaysWatched)
 {
     TazzoloProcessor other;
     other.stopTimer();
