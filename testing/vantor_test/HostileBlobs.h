@@ -10,13 +10,13 @@
 
 namespace vantor::test
 {
-// The framework's wrapper ("VC2!", little-endian length, text, terminating zero) around
+// The framework's wrapper ("VC2!", the text's length, the text, a terminating zero) around
 // any text, well-formed or not.
 inline juce::MemoryBlock wrapXmlText(const std::string& text)
 {
     juce::MemoryOutputStream out;
     out.writeInt(0x21324356);
-    out.writeInt((int) text.size() + 1);
+    out.writeInt((int) text.size());
     out.write(text.data(), text.size());
     out.writeByte(0);
     return out.getMemoryBlock();
@@ -68,6 +68,16 @@ inline std::string manyDistinctNames(const std::string& root, int n)
     for (int i = 0; i < n; ++i)
         s += "<c n" + std::to_string(i) + "=\"1\"/>";
     return s + "</" + root + ">";
+}
+
+// A value of n line breaks as the framework escapes them.
+inline std::string escapedLineBreaks(size_t n)
+{
+    std::string s;
+    s.reserve(n * 5);
+    for (size_t i = 0; i < n; ++i)
+        s += "&#10;";
+    return s;
 }
 
 // Entities that refer to themselves, and entities that double at every level.

@@ -284,11 +284,8 @@ void TorvakProcessor::getStateInformation(juce::MemoryBlock& destData)
 void TorvakProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     // Only a state of ours replaces the current sound (TorvakStateCheck.h).
-    if (! torvak::isSafeStateText(data, sizeInBytes))
-        return;
-    if (auto xml = getXmlFromBinary(data, sizeInBytes))
-        if (auto tree = juce::ValueTree::fromXml(*xml); torvak::isOwnState(tree, apvts))
-            apvts.replaceState(tree);
+    if (auto tree = torvak::readStateTree(data, sizeInBytes); torvak::isOwnState(tree, apvts))
+        apvts.replaceState(tree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TorvakProcessor(); }

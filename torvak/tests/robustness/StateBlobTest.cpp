@@ -1,6 +1,7 @@
 // Hostile state blobs: whatever a host hands over, the processor neither crashes nor hangs,
 // and only a state of ours replaces the current sound.
 #include "plugin/TorvakProcessor.h"
+#include "plugin/TorvakStateCheck.h"
 
 #include "vantor_test/HostileBlobs.h"
 
@@ -117,6 +118,9 @@ TEST(TorvakStateBlobs, StatesOfOursLoadIncludingOlderAndHandEditedOnes)
         { "40 MB of an unknown property",
           "<PARAMS big=\"" + std::string(40u << 20, 'b') + "\"><PARAM id=\"mix\" value=\"55\"/></PARAMS>",
           { { "mix", 55.0f } } },
+        { "an unknown property of eight million line breaks",
+          "<PARAMS big=\"" + escapedLineBreaks(8u << 20) + "\"><PARAM id=\"mix\" value=\"45\"/></PARAMS>",
+          { { "mix", 45.0f } } },
     };
     for (const auto& c : cases)
     {
@@ -135,5 +139,37 @@ TEST(TorvakStateBlobs, StatesOfOursLoadIncludingOlderAndHandEditedOnes)
             EXPECT_NEAR(p.apvts.getRawParameterValue(ranged->paramID)->load(), expected, 1.0e-4f)
                 << c.what << ": " << ranged->paramID;
         }
+    }
+}
+
+TEST(TorvakStateBlobs, ReaderGivesTheFrameworksTreeForWhatTheFrameworkWrites)
+{
+    // Property values the writer has to escape, or passes through as they are.
+    const char* values[] = {
+        "", "plain", "&<>\"'", "a\nb\r\nc\td", "\x01\x1f\x7f", "base64 but not base64:",
+        "\xc3\xa9t\xc3\xa9 \xe2\x99\xaa \xf0\x9f\x8e\xb8", "&amp; already escaped &#10;", "  spaced  ",
+    };
+    juce::ValueTree tree("PARAMS");
+    int n = 0;
+    for (const char* v : values)
+    {
+        const auto text = juce::String::fromUTF8(v);
+        tree.setProperty(juce::Identifier("p" + juce::String(n++)), text, nullptr);
+        tree.appendChild(juce::ValueTree("PARAM").setProperty("id", text, nullptr).setProperty("value", 0.5, nullptr),
+                         nullptr);
+    }
+    juce::ValueTree deeper("deeper");
+    deeper.appendChild(juce::ValueTree("still"), nullptr);
+    tree.appendChild(deeper, nullptr);
+    TorvakProcessor p;
+    randomise(p, 3);
+    for (const auto& t : { tree, p.apvts.copyState() })
+    {
+        const auto blob = blobOf(t);
+        const auto mine = torvak::readStateTree(blob.getData(), (int) blob.getSize());
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
+        ASSERT_NE(xml, nullptr);
+        EXPECT_TRUE(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml))) << mine.toXmlString();
+        EXPECT_TRUE(mine.isEquivalentTo(t));
     }
 }
