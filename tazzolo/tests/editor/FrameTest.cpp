@@ -275,8 +275,9 @@ TEST(TazzoloFrame, BannerLasts84TicksAndConfettiFallsOut)
     EXPECT_EQ(e.flakes.size(), 90u);
     for (const auto& f : e.flakes)
     {
-        EXPECT_GE(f.x, 0.0f);
-        EXPECT_LT(f.x, 500.0f);
+        // Spawned across the width with a drift of at most 2 px, then one tick of motion.
+        EXPECT_GE(f.x, -2.0f);
+        EXPECT_LT(f.x, 502.0f);
         EXPECT_LE(f.y, -10.0f + 6.0f + 0.32f); // started above the window, then one tick of fall
     }
 
