@@ -1,6 +1,7 @@
 #include "HalcyraProcessor.h"
 
 #include "editor/HalcyraEditor.h"
+#include "plugin/HalcyraStateCheck.h"
 #include "plugin/HalcyraAutosave.h"
 
 namespace
@@ -220,8 +221,9 @@ void HalcyraProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void HalcyraProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary(data, sizeInBytes))
-        apvts.replaceState(juce::ValueTree::fromXml(*xml));
+    // Only a state of ours replaces the current session (HalcyraStateCheck.h).
+    if (auto tree = halcyra::readStateTree(data, sizeInBytes); halcyra::isOwnState(tree, apvts))
+        apvts.replaceState(tree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new HalcyraProcessor(); }
