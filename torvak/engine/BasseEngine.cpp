@@ -424,31 +424,50 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     compGainBlk.run(compGain, c.scratch, c.compGain, len);
 
     // Pump gain: from the side-chain's level while it lasts, else from the tempo phase.
+    // The phase and the detector run sample by sample; the exponential a vector at a time.
     if (pumpMayRun)
+    {
+        const float invShape = 1.0f / pumpShape;
+        // A ramp is monotonic, so its ends tell whether the pump runs at every sample.
+        const bool runsThroughout = c.depth[0] > 0.001f && c.depth[len - 1] > 0.001f;
+        if (runsThroughout && ! keyed && basse::staysBelowOne(pumpPhase, pumpInc, len))
+            for (int j = 0; j < len; ++j)
+            {
+                pumpPhase += pumpInc;
+                c.scratch[j] = 1.0f;
+                c.scratch2[j] = -pumpPhase * invShape;
+            }
+        else
+            for (int j = 0; j < len; ++j)
+            {
+                float scale = 1.0f, exponent = 0.0f;
+                if (c.depth[j] > 0.001f)
+                {
+                    if (keyed && j < keyLen)
+                    {
+                        const float level = c.keyLevel[j];
+                        scEnv += (level - scEnv) * (level > scEnv ? scAttack : scRelease);
+                        if (4.0f * scEnv < 1.0f)
+                            scale = 4.0f * scEnv;
+                    }
+                    else
+                    {
+                        pumpPhase += pumpInc;
+                        if (pumpPhase >= 1.0f)
+                            pumpPhase -= 1.0f;
+                        exponent = -pumpPhase * invShape;
+                    }
+                }
+                c.scratch[j] = scale;
+                c.scratch2[j] = exponent;
+            }
         for (int j = 0; j < len; ++j)
         {
-            float depth = c.depth[j];
-            float pumpGain = 1.0f;
-            if (depth > 0.001f)
-            {
-                if (keyed && j < keyLen)
-                {
-                    const float level = c.keyLevel[j];
-                    scEnv += (level - scEnv) * (level > scEnv ? scAttack : scRelease);
-                    if (4.0f * scEnv < 1.0f)
-                        depth *= 4.0f * scEnv;
-                }
-                else
-                {
-                    pumpPhase += pumpInc;
-                    if (pumpPhase >= 1.0f)
-                        pumpPhase -= 1.0f;
-                    depth *= basse::exp(-pumpPhase / pumpShape);
-                }
-                pumpGain = 1.0f - depth;
-            }
-            c.pumpGain[j] = pumpGain;
+            const float depth = c.depth[j];
+            const float ducked = 1.0f - depth * c.scratch[j] * basse::exp(c.scratch2[j]);
+            c.pumpGain[j] = depth > 0.001f ? ducked : 1.0f;
         }
+    }
     else
         std::fill(c.pumpGain, c.pumpGain + len, 1.0f);
 
@@ -519,17 +538,24 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // LFO phases advance whether or not their stages run.
     {
         const float chorusStep = chorusRateHz / fs, phaserStep = phaserRateHz / fs;
-        for (int j = 0; j < len; ++j)
-        {
-            chorusPhase += chorusStep;
-            if (chorusPhase >= 1.0f)
-                chorusPhase -= 1.0f;
-            phaserPhase += phaserStep;
-            if (phaserPhase >= 1.0f)
-                phaserPhase -= 1.0f;
-            c.chorusPhase[j] = chorusPhase;
-            c.phaserPhase[j] = phaserPhase;
-        }
+        if (basse::staysBelowOne(chorusPhase, chorusStep, len) && basse::staysBelowOne(phaserPhase, phaserStep, len))
+            for (int j = 0; j < len; ++j)
+            {
+                c.chorusPhase[j] = chorusPhase += chorusStep;
+                c.phaserPhase[j] = phaserPhase += phaserStep;
+            }
+        else
+            for (int j = 0; j < len; ++j)
+            {
+                chorusPhase += chorusStep;
+                if (chorusPhase >= 1.0f)
+                    chorusPhase -= 1.0f;
+                phaserPhase += phaserStep;
+                if (phaserPhase >= 1.0f)
+                    phaserPhase -= 1.0f;
+                c.chorusPhase[j] = chorusPhase;
+                c.phaserPhase[j] = phaserPhase;
+            }
     }
     if (chorusRuns)
         for (int k = 0; k < C; ++k)
@@ -597,14 +623,15 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         c.drive[j] = dr;
         c.stage2[j] = juce::jlimit(0.0f, 1.0f, (dr - 3.0f) / 12.0f);
     }
-    // The fuzz's output normalisation depends on the drive alone: kept for the last drive.
+    // The fuzz's output normalisation depends on the drive alone: kept (as its reciprocal)
+    // for the last drive.
     for (int j = 0; j < len; ++j)
     {
         const float dr = c.drive[j];
         if (dr != normDrive)
         {
             normDrive = dr;
-            normValue = std::pow(std::max(1.0f, basse::fuzzShape(0.3f * dr) / 0.3f), 0.28f);
+            normValue = 1.0f / std::pow(std::max(1.0f, basse::fuzzShape(0.3f * dr) / 0.3f), 0.28f);
         }
         c.norm[j] = normValue;
     }
@@ -637,7 +664,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             const float s1 = basse::fuzzShape(c.s[k][j] * c.drive[j]);
             const float w2 = c.stage2[j];
             const float fz = (1.0f - w2) * s1 + w2 * basse::fuzzShape(1.8f * s1);
-            c.gtr[k][j] = (fz / c.norm[j] + c.gOct[j]) * c.gtrLevel[j];
+            c.gtr[k][j] = (fz * c.norm[j] + c.gOct[j]) * c.gtrLevel[j];
         }
 
     // Bass rig: clean low band, driven high band with its growl, sub octave.

@@ -184,7 +184,8 @@ private:
     // Convolves `count` samples of one channel in place (count <= kChunk).
     void cabBlock(int channel, float* samples, int count) noexcept;
 
-    // The fuzz's output normalisation depends on the drive alone: kept for the last drive.
+    // The fuzz's output normalisation depends on the drive alone: its reciprocal is kept
+    // for the last drive.
     float normDrive = -1.0f, normValue = 1.0f;
 
     bool readCabFile(const juce::File& irFile);

@@ -67,6 +67,15 @@ struct Biquad
     }
 };
 
+// True when a phase at `phase` (0 <= phase < 1) that gains `step` (>= 0) `count` times in
+// single precision cannot reach 1: its wrap test would never fire, so a loop may leave it
+// out and keep only the additions, with the same results. Each addition rounds by at most
+// half a unit in the last place of 1, which the margin covers.
+inline bool staysBelowOne(float phase, float step, int count) noexcept
+{
+    return (double) phase + (double) count * ((double) step + 6.0e-8) < 1.0 - 1.0e-6;
+}
+
 // The fuzz's waveshaper: a biased tanh (even harmonics) over a hard-clipped edge.
 inline float fuzzShape(float v) noexcept
 {
