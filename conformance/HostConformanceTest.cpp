@@ -365,10 +365,17 @@ TEST(StageSwitching, OnAgainAfterSilenceItReplaysNoOldAudio)
         { "Torvak", "phaser", { { "phasmix", "100" }, { "phasdep", "100" } }, "phason", "1", "0" },
         { "Torvak", "envelope filter", { { "freso", "100" }, { "fmode", "BP" } }, "filton", "1", "0" },
         { "Torvak", "octave generator", { { "octsub", "100" }, { "octup", "100" } }, "octon", "1", "0" },
+        // Amounts at zero stop their generators too.
+        { "Torvak", "sub octave", {}, "sub", "60", "0" },
+        { "Torvak", "guitar octave", {}, "gtroct", "50", "0" },
+        { "Torvak", "bass growl", {}, "bassgrowl", "60", "0" },
         // With "Mono Low" on, the second channel's own low band is not followed.
         { "Torvak", "second channel's own low band", {}, "monolow", "0", "1" },
         // The shortest reverb, so that the silence is silent.
         { "Halcyra", "chorus", { { "float", "0" }, { "decay", "0" }, { "size", "0" } }, "chorus", "100", "0" },
+        // At its lowest rate the CRT stage holds each sample for eight.
+        { "Halcyra", "CRT stage", { { "float", "0" }, { "decay", "0" }, { "size", "0" }, { "crtrate", "6000" } }, "crt", "1",
+          "0" },
     };
     const double rate = 48000.0;
     int ran = 0;
@@ -382,10 +389,13 @@ TEST(StageSwitching, OnAgainAfterSilenceItReplaysNoOldAudio)
         const Setting setting { c.stage, c.setting, {} };
         auto p = load(*product);
         apply(*p, setting.with({ { c.id, c.on } }, c.stage));
-        prepare(*p, rate, 512);
+        prepare(*p, rate, 509);
 
         // A phrase with the stage on, then it goes off, some three seconds of silence, and on again.
-        const int offAt = 512 * 94, onAt = 512 * 375, end = onAt + (int) (0.2 * rate); // block starts
+        // Blocks of 509 samples: a stage that holds samples for a power of two is left
+        // half-way through a hold.
+        constexpr int block = 509;
+        const int offAt = block * 81, onAt = block * 377, end = onAt + (int) (0.2 * rate);
         const auto phrase = music(rate, 1.0);
         juce::AudioBuffer<float> in(2, end);
         in.clear();
@@ -393,7 +403,7 @@ TEST(StageSwitching, OnAgainAfterSilenceItReplaysNoOldAudio)
             in.copyFrom(ch, 0, phrase, ch, 0, phrase.getNumSamples());
         const ParameterMap params(*p);
         auto& param = params[c.id];
-        const auto out = render(*p, busInput(*p, in), { 512, 512 }, [&](int pos) {
+        const auto out = render(*p, busInput(*p, in), { block, block }, [&](int pos) {
             if (pos == offAt || pos == onAt)
                 param.setValueNotifyingHost(host::normalisedFromText(param, pos == onAt ? c.on : c.off));
         });

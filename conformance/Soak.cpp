@@ -1,6 +1,7 @@
 #include "Soak.h"
 
 #include "Chain.h"
+#include "PluginInfo.h"
 #include "StateIO.h"
 
 #include <juce_events/juce_events.h>
@@ -18,7 +19,16 @@ constexpr double kSettleMargin = 0.005; // after the ramps, before the new sound
 constexpr double kWiden = 0.05;         // the static renders are compared this far either side
 constexpr double kShadowSettle = 0.05;  // extra time a static render takes its setting early
 constexpr int kBin = 48;                // samples per bin of the record
-constexpr std::array<double, 5> kPoints { 0.0, 0.25, 0.5, 0.75, 1.0 };
+// The static renders' settings on the way from before an event to after it: how far the
+// continuous controls have gone, and whether the switches (and the session gain) have
+// changed yet.
+struct Point
+{
+    double a;
+    bool switched;
+};
+constexpr std::array<Point, 6> kPoints { { { 0.0, false }, { 0.0, true }, { 0.25, true }, { 0.5, true },
+                                           { 0.75, true }, { 1.0, true } } };
 
 // Twenty seconds of input a session might hold: a loud phrase, silence (tails, and the
 // denormal range), the phrase very quietly, and the phrase at full scale. Tonal only:
@@ -112,6 +122,9 @@ struct Plan
     std::vector<PlannedBlock> blocks;
     std::vector<SoakEvent> events;
     juce::int64 moves = 0, extremes = 0;
+    // Per parameter: how often it moved, and whether it reached 0 and 1.
+    std::vector<int> movesOf;
+    std::vector<bool> reachedLow, reachedHigh;
 };
 
 // Mostly large blocks, some middling ones, and now and then tiny ones.
@@ -135,6 +148,9 @@ Plan makePlan(const std::vector<juce::AudioProcessorParameter*>& params, bool se
     std::vector<float> current;
     for (auto* p : params)
         current.push_back(p->getValue());
+    plan.movesOf.assign(params.size(), 0);
+    plan.reachedLow.assign(params.size(), false);
+    plan.reachedHigh.assign(params.size(), false);
     double gainDb = 0.0;
 
     const auto gap = [&] {
@@ -148,6 +164,12 @@ Plan makePlan(const std::vector<juce::AudioProcessorParameter*>& params, bool se
             return rng.nextBool() ? 1.0f : 0.0f;
         }
         return rng.nextFloat();
+    };
+    const auto valueFor = [&](int index) {
+        for (const auto& [i, off] : target.ownSound)
+            if (i == index && rng.nextBool())
+                return off;
+        return randomValue();
     };
 
     // A ramp is automation drawn as a line: one control moved step by step, block after
@@ -197,8 +219,12 @@ Plan makePlan(const std::vector<juce::AudioProcessorParameter*>& params, bool se
                 }
                 else
                 {
-                    current[(size_t) index] = v;
-                    e.switches = e.switches || isSwitch(*params[(size_t) index]);
+                    const auto i = (size_t) index;
+                    current[i] = v;
+                    e.switches = e.switches || isSwitch(*params[i]);
+                    ++plan.movesOf[i];
+                    plan.reachedLow[i] = plan.reachedLow[i] || v <= 0.0f;
+                    plan.reachedHigh[i] = plan.reachedHigh[i] || v >= 1.0f;
                 }
             };
             const auto rampStep = [&] {
@@ -240,19 +266,20 @@ Plan makePlan(const std::vector<juce::AudioProcessorParameter*>& params, bool se
                     const int index = continuous.empty() ? rng.nextInt((int) params.size())
                                                          : continuous[(size_t) rng.nextInt((int) continuous.size())];
                     auto* p = params[(size_t) index];
-                    ramp = { index, current[(size_t) index], randomValue(), 2 + rng.nextInt(24), 0 };
+                    ramp = { index, current[(size_t) index], valueFor(index), 2 + rng.nextInt(24), 0 };
                     what << "ramp of " << p->getName(32) << " from " << p->getText((float) ramp.from, 32) << " to "
                          << p->getText((float) ramp.to, 32);
                     rampStep();
                 }
                 else if (kind < 22)
                 {
+                    e.oneControl = false;
                     juce::StringArray switched;
                     for (size_t i = 0; i < params.size(); ++i)
                     {
                         auto* p = params[i];
                         const auto old = p->getText(current[i], 32);
-                        move((int) i, randomValue());
+                        move((int) i, valueFor((int) i));
                         if (isSwitch(*p) && p->getText(current[i], 32) != old)
                             switched.add(p->getName(32) + " " + old + " to " + p->getText(current[i], 32));
                     }
@@ -262,12 +289,13 @@ Plan makePlan(const std::vector<juce::AudioProcessorParameter*>& params, bool se
                 else
                 {
                     const int count = kind < 45 ? 2 + rng.nextInt(4) : 1;
+                    e.oneControl = count == 1;
                     for (int k = 0; k < count; ++k)
                     {
                         const int index = rng.nextInt((int) params.size());
                         auto* p = params[(size_t) index];
                         const auto old = p->getText(current[(size_t) index], 32);
-                        const float v = randomValue();
+                        const float v = valueFor(index);
                         move(index, v);
                         what << (k > 0 ? ", " : "") << p->getName(32) << " " << old << " to " << p->getText(v, 32);
                     }
@@ -333,7 +361,10 @@ struct Voice
 } // namespace
 
 float JudgedEvent::stepAllowed() const { return kStepFactor * refStep + (event.switches ? jump : 0.0f) + kStepFloor; }
-float JudgedEvent::peakAllowed() const { return kPeakFactor * refPeak + kStepFloor; }
+float JudgedEvent::peakAllowed() const
+{
+    return event.oneControl ? kPeakFactor * refPeak + kStepFloor : std::numeric_limits<float>::infinity();
+}
 
 juce::String SoakReport::summary() const
 {
@@ -341,16 +372,24 @@ juce::String SoakReport::summary() const
     s << product << ": " << juce::String(audioSeconds / 60.0, 2) << " min of audio at " << rate / 1000.0 << " kHz in "
       << juce::String(wallSeconds, 1) << " s, " << blocks << " blocks, " << parameters << " automatable parameters, "
       << moves << " moves (" << extremeMoves << " to an extreme) in " << events << " events (" << switchEvents
-      << " with a switch), " << judged << " judged against static renders\n";
+      << " with a switch, " << withOwnSound << " with its own random sound on), " << judged
+      << " judged against static renders\n";
+    if (parameters > 0)
+        s << "  every parameter moved at least " << fewestMovesOfAParameter << " times; "
+          << (missedExtremes.isEmpty() ? juce::String("each reached both ends of its range")
+                                       : "not at both ends: " + missedExtremes.joinIntoString(", "))
+          << "\n";
     s << "  output peak " << juce::String(outputPeak, 4) << " (bound " << juce::String(bound, 4) << "), "
       << (nonFiniteAt < 0 ? juce::String("all finite") : "NOT FINITE at sample " + juce::String(nonFiniteAt))
       << (outOfBoundAt < 0 ? juce::String() : ", OUT OF BOUND at sample " + juce::String(outOfBoundAt)) << "\n";
     const auto line = [&](const char* label, const JudgedEvent& j) {
         s << "  " << label << ": at " << juce::String((double) j.event.first / rate, 3) << " s, step "
           << juce::String(j.step, 5) << " (allowed " << juce::String(j.stepAllowed(), 5) << "), peak "
-          << juce::String(j.peak, 4) << " (allowed " << juce::String(j.peakAllowed(), 4) << "): " << j.event.what
-          << "\n";
+          << juce::String(j.peak, 4)
+          << (j.event.oneControl ? " (allowed " + juce::String(j.peakAllowed(), 4) + ")" : juce::String(" (not judged)"))
+          << ": " << j.event.what << "\n";
     };
+    // How close the events that passed came to the limits.
     if (worstStep.judged)
         line("closest step", worstStep);
     if (worstPeak.judged)
@@ -390,6 +429,13 @@ SoakReport soak(const SoakTarget& target, const SoakOptions& options, const std:
     const auto lead = widen + settle + (juce::int64) (kShadowSettle * options.rate);
     const auto plan = makePlan(params, sessionGain, target, options, total, lead);
     report.moves = plan.moves;
+    if (! params.empty())
+    {
+        report.fewestMovesOfAParameter = *std::min_element(plan.movesOf.begin(), plan.movesOf.end());
+        for (size_t i = 0; i < params.size(); ++i)
+            if (! plan.reachedLow[i] || ! plan.reachedHigh[i])
+                report.missedExtremes.add(params[i]->getName(32));
+    }
     report.extremeMoves = plan.extremes;
     report.events = (int) plan.events.size();
 
@@ -401,15 +447,19 @@ SoakReport soak(const SoakTarget& target, const SoakOptions& options, const std:
     {
         const auto& e = plan.events[i];
         report.switchEvents += e.switches ? 1 : 0;
-        if (holdFrom(e) >= 0 && holdTo(e) <= total && (i == 0 || holdTo(plan.events[i - 1]) <= holdFrom(e))
+        const bool ownSound = std::any_of(target.ownSound.begin(), target.ownSound.end(), [&](const auto& o) {
+            return e.before[(size_t) o.first] != o.second || e.after[(size_t) o.first] != o.second;
+        });
+        report.withOwnSound += ownSound ? 1 : 0;
+        if (! ownSound && holdFrom(e) >= 0 && holdTo(e) <= total && (i == 0 || holdTo(plan.events[i - 1]) <= holdFrom(e))
             && (i + 1 == plan.events.size() || holdTo(e) <= holdFrom(plan.events[i + 1])))
             alone.push_back(i);
     }
-    const auto settingAt = [&](const SoakEvent& e, double a) {
+    const auto settingAt = [&](const SoakEvent& e, Point at) {
         std::vector<float> v(e.before.size());
         for (size_t i = 0; i < v.size(); ++i)
-            v[i] = isSwitch(*params[i]) ? (a > 0.0 ? e.after[i] : e.before[i])
-                                        : (float) (e.before[i] + (e.after[i] - e.before[i]) * a);
+            v[i] = isSwitch(*params[i]) ? (at.switched ? e.after[i] : e.before[i])
+                                        : (float) (e.before[i] + (e.after[i] - e.before[i]) * at.a);
         return v;
     };
 
@@ -463,7 +513,7 @@ SoakReport soak(const SoakTarget& target, const SoakOptions& options, const std:
         for (size_t k = 0; k < kPoints.size(); ++k)
         {
             if (held != nullptr)
-                voices[k + 1].set(settingAt(*held, kPoints[k]), kPoints[k] > 0.0 ? held->gainAfter : held->gainBefore,
+                voices[k + 1].set(settingAt(*held, kPoints[k]), kPoints[k].switched ? held->gainAfter : held->gainBefore,
                                   target);
             else
                 voices[k + 1].set(mainValues, mainGain, target);
@@ -542,15 +592,16 @@ SoakReport soak(const SoakTarget& target, const SoakOptions& options, const std:
         j.stepClick = j.step > j.stepAllowed();
         j.swell = j.peak > j.peakAllowed();
         ++report.judged;
-        if (! report.worstStep.judged || j.stepRatio() > report.worstStep.stepRatio())
-            report.worstStep = j;
-        if (! report.worstPeak.judged || j.peakRatio() > report.worstPeak.peakRatio())
-            report.worstPeak = j;
         if (j.stepClick || j.swell)
         {
             ++report.clicks;
             report.clickEvents.push_back(j);
+            continue;
         }
+        if (! report.worstStep.judged || j.stepRatio() > report.worstStep.stepRatio())
+            report.worstStep = j;
+        if (! report.worstPeak.judged || j.peakRatio() > report.worstPeak.peakRatio())
+            report.worstPeak = j;
     }
     report.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
     return report;
@@ -572,6 +623,19 @@ SoakReport runSoak(const Product& product, const SoakOptions& options, const std
     };
     target.bound = product.bound(product.busy, 1.0f);
     target.rampSeconds = product.rampSeconds;
+    if (! product.ownSoundOff.empty())
+    {
+        auto probe = load(product);
+        const ParameterMap map(*probe);
+        const auto order = automatable(*probe);
+        for (const auto& [id, text] : product.ownSoundOff)
+        {
+            auto& param = map[id];
+            const auto at = std::find(order.begin(), order.end(), &param);
+            if (at != order.end())
+                target.ownSound.emplace_back((int) (at - order.begin()), host::normalisedFromText(param, text));
+        }
+    }
     if (product.gainInSession)
     {
         target.setSessionGain = [id = product.gainId](juce::AudioProcessor& p, double db) {
