@@ -1,6 +1,7 @@
 #include "plugin/TazzoloProcessor.h"
 
 #include "editor/TazzoloEditor.h"
+#include "plugin/TazzoloStateCheck.h"
 #include "plugin/TazzoloAutosave.h"
 
 #include <cmath>
@@ -130,12 +131,10 @@ void TazzoloProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TazzoloProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary(data, sizeInBytes))
-    {
-        auto loaded = juce::ValueTree::fromXml(*xml);
-        if (loaded.isValid())
-            state = loaded;
-    }
+    // Only a session tree replaces the session: another product's state, or a damaged
+    // blob, leaves it as it was (TazzoloStateCheck.h).
+    if (auto loaded = taz::readStateTree(data, sizeInBytes); loaded.hasType(taz::kState))
+        state = loaded;
     ensureDefaults();
     trimGain.store(trimToGain((double) state[taz::pTrim]));
     // The time spent saving and loading is not time on the track.
