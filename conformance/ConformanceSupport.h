@@ -42,7 +42,7 @@ struct Product
 
     Setting defaults; // nothing changed
     Setting busy;     // every optional stage on, levels and amounts high: the hardest case
-    Setting longTail; // the longest ring-out its controls allow (silence in: silence out)
+    Setting longTail; // a setting that rings long (for a reverb, its longest factory sound)
 
     // The largest output magnitude any block can carry, given the setting and the
     // largest input magnitude: derived from the product's gain structure.
@@ -59,11 +59,12 @@ struct Product
 
     std::vector<LayoutCase> layouts;
 
+    // What turns off any sound the product makes of its own with silence in (a noise bed).
+    std::vector<std::pair<juce::String, juce::String>> ownSoundOff;
+
     // Where the soak starts from, and (for a product without automatable parameters)
     // the range its session gain is moved through.
     Setting soakStart;
-    // What turns off any sound the product makes of its own with silence in (a noise bed).
-    std::vector<std::pair<juce::String, juce::String>> ownSoundOff;
     double sessionGainMinDb = 0, sessionGainMaxDb = 0;
 };
 
