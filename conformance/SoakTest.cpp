@@ -48,6 +48,7 @@ public:
                                                             { 200.0f, 12000.0f, 0.0f, 0.3f }, 4000.0f));
     }
 
+    using AudioProcessor::processBlock;
     const juce::String getName() const override { return "GainFilter"; }
     void prepareToPlay(double rate, int) override
     {
