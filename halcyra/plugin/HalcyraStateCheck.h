@@ -73,10 +73,11 @@ private:
         return pos > start;
     }
 
+    // Names as the framework writes ours: ASCII only, so no reader can split them elsewhere.
     static bool isNameChar(unsigned char c) noexcept
     {
-        return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
-               || c == '-' || c == ':' || c == '.';
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-'
+               || c == ':' || c == '.';
     }
 
     std::string_view readName()
@@ -196,11 +197,15 @@ private:
             tree.setProperty(id, value, nullptr);
         }
 
-        // Children; text between them is dropped, as a value tree has no place for it.
-        for (;;)
+        // Children; text between them is dropped, as a value tree has no place for it, but
+        // its escapes must be the framework's, so that no reader takes a tag for one.
+        for (std::string dropped;;)
         {
             while (pos < text.size() && at(0) != '<')
-                ++pos;
+                if (at(0) != '&')
+                    ++pos;
+                else if (++pos; ! readEntity(dropped))
+                    return {};
             if (pos >= text.size())
                 return {};
             if (at(1) == '/')

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs each for a while, starting from its committed seeds.
+#   scripts/fuzz.sh [seconds per target] [target...]    default: 600 s, every target
+# New inputs go to <build>/fuzz/corpus/<target>, findings to <build>/fuzz/findings/<target>;
+# a finding stops that target's run and makes the script fail. The normal test suite replays
+# only the committed seeds (<product>/tests/robustness/corpus/...).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VANTOR_BUILD_DIR:-$root/build-fuzz}"
+jobs="${VANTOR_JOBS:-$(nproc)}"
+seconds="${1:-600}"
+shift || true
+
+# target | seed folder | dictionary | largest input in bytes
+targets=(
+  "torvak_state_fuzz|torvak/tests/robustness/corpus/state|torvak/tests/robustness/fuzz/state.dict|200000"
+  "torvak_cab_fuzz|torvak/tests/robustness/corpus/cab|torvak/tests/robustness/fuzz/cab.dict|65536"
+  "halcyra_state_fuzz|halcyra/tests/robustness/corpus/state|halcyra/tests/robustness/fuzz/state.dict|200000"
+  "tazzolo_state_fuzz|tazzolo/tests/robustness/corpus/state|tazzolo/tests/robustness/fuzz/state.dict|200000"
+)
+wanted=("$@")
+selected=()
+for t in "${targets[@]}"; do
+  name="${t%%|*}"
+  if [[ ${#wanted[@]} -eq 0 ]] || printf '%s\n' "${wanted[@]}" | grep -qx "$name"; then selected+=("$t"); fi
+done
+[[ ${#selected[@]} -gt 0 ]] || { echo "fuzz.sh: no such target: ${wanted[*]}" >&2; exit 2; }
+
+"$root/scripts/deps.sh" --extra
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
+  -DVANTOR_FUZZ=ON -DVANTOR_SANITIZE=address,undefined \
+  -DVANTOR_BUILD_LV2=OFF -DVANTOR_BUILD_HOST=OFF >/dev/null
+cmake --build "$build" --parallel "$jobs" --target "${selected[@]%%|*}"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+export HOME="$build/fuzz/home" XDG_CONFIG_HOME="$build/fuzz/home/.config"
+mkdir -p "$HOME"
+
+status=0
+for t in "${selected[@]}"; do
+  IFS='|' read -r name seeds dict maxlen <<<"$t"
+  exe="$(find "$build" -type f -name "$name" -perm -u+x | head -n 1)"
+  corpus="$build/fuzz/corpus/$name"
+  findings="$build/fuzz/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  echo "== $name: $seconds s"
+  # -timeout: one input taking this long counts as a hang; -malloc_limit_mb: one allocation
+  # this large counts as unbounded memory.
+  if ! "$exe" "$corpus" "$root/$seeds" -dict="$root/$dict" -max_total_time="$seconds" \
+      -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=1024 \
+      -artifact_prefix="$findings/" -print_final_stats=1 2>"$build/fuzz/$name.log"; then
+    status=1
+    echo "   FINDING: see $findings and $build/fuzz/$name.log"
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)' "$build/fuzz/$name.log" | sed 's/^/   /' || true
+done
+exit "$status"

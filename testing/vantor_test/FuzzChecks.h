@@ -1,0 +1,64 @@
+#pragma once
+// Checks shared by the fuzz targets. A failed check aborts, which libFuzzer (and the corpus
+// replay under ctest) reports as a crash with the input that caused it.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#define VANTOR_FUZZ_CHECK(cond)                                                                                \
+    do                                                                                                         \
+    {                                                                                                          \
+        if (! (cond))                                                                                          \
+        {                                                                                                      \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                \
+            std::abort();                                                                                      \
+        }                                                                                                      \
+    } while (false)
+
+namespace vantor::fuzz
+{
+inline bool holdsBase64Value(const juce::ValueTree& t)
+{
+    for (int i = 0; i < t.getNumProperties(); ++i)
+        if (t[t.getPropertyName(i)].toString().startsWith("base64:"))
+            return true;
+    for (const auto& child : t)
+        if (holdsBase64Value(child))
+            return true;
+    return false;
+}
+
+// A product's own state reader against the framework's: whatever it accepts, the framework
+// reads as the same tree (except values the framework turns into binary), and writing that
+// tree back and reading it again gives it unchanged.
+template <typename Reader>
+void checkStateReader(Reader read, const void* blob, int size)
+{
+    const auto mine = read(blob, size);
+    if (! mine.isValid())
+        return;
+    if (! holdsBase64Value(mine))
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(blob, size);
+        VANTOR_FUZZ_CHECK(xml != nullptr);
+        VANTOR_FUZZ_CHECK(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml)));
+    }
+    juce::MemoryBlock again;
+    if (auto xml = mine.createXml())
+        juce::AudioProcessor::copyXmlToBinary(*xml, again);
+    VANTOR_FUZZ_CHECK(read(again.getData(), (int) again.getSize()).isEquivalentTo(mine));
+}
+
+// The framework's wrapper around raw fuzz bytes taken as XML text, so that the fuzzer works
+// on the text itself rather than on the wrapper's length field.
+inline juce::MemoryBlock wrapAsXmlText(const void* data, size_t size)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt(0x21324356);
+    out.writeInt((int) size);
+    out.write(data, size);
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+} // namespace vantor::fuzz
