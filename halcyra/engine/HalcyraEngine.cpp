@@ -526,19 +526,37 @@ float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
     return voice.run(x, amount);
 }
 
-int HalcyraEngine::nextNoise() noexcept
+namespace
 {
-    // The framework generator's own step (Random::nextInt), inline in the per-sample loop.
-    noiseSeed = (noiseSeed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
-    return (int) (noiseSeed >> 16);
+// The static bed's generator is the framework's Random: seed = seed * a + 11 modulo 2^48.
+// Its k-th next seed is an affine function of the seed too, so a sample can work out the
+// values it takes from the generator side by side instead of one after another.
+struct Jump
+{
+    juce::uint64 mul, add;
+};
+constexpr juce::uint64 kSeedMask = 0xffffffffffffULL;
+constexpr Jump jumpOf(int k)
+{
+    Jump j { 1, 0 };
+    for (int i = 0; i < k; ++i)
+        j = { (j.mul * 0x5deece66dULL) & kSeedMask, (j.add * 0x5deece66dULL + 11) & kSeedMask };
+    return j;
 }
+constexpr Jump kJump[5] = { jumpOf(0), jumpOf(1), jumpOf(2), jumpOf(3), jumpOf(4) };
 
-float HalcyraEngine::uniform() noexcept
+inline juce::uint64 ahead(juce::uint64 seed, int k) noexcept { return (seed * kJump[k].mul + kJump[k].add) & kSeedMask; }
+
+// Random::nextInt's value for the seed it has just reached.
+inline int intOf(juce::uint64 seed) noexcept { return (int) (seed >> 16); }
+
+// Random::nextFloat's value, with its division by 2^32 done as the exact multiply.
+inline float floatOf(juce::uint64 seed) noexcept
 {
-    // Random::nextFloat's value, with its division by 2^32 done as the exact multiply.
-    const float r = (float) (juce::uint32) nextNoise() * 2.3283064365386963e-10f;
+    const float r = (float) (juce::uint32) intOf(seed) * 2.3283064365386963e-10f;
     return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
 }
+} // namespace
 
 float HalcyraEngine::genStatic() noexcept
 {
@@ -550,14 +568,30 @@ float HalcyraEngine::genStatic() noexcept
 
 void HalcyraEngine::staticBlock(const float* level, float* bed, int n) noexcept
 {
+    switch (noiseType)
+    {
+        case 1: staticRun<1>(level, bed, n); break;
+        case 2: staticRun<2>(level, bed, n); break;
+        case 3: staticRun<3>(level, bed, n); break;
+        default: staticRun<0>(level, bed, n); break;
+    }
+}
+
+template <int Type>
+void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
+{
+    using namespace halcyra::simd;
     const float t = staticTone;
-    const int type = noiseType;
-    // States in locals: the loop's chains stay in registers.
+    // States in locals: the loop's chains stay in registers. The four oscillators (60 Hz,
+    // 120 Hz, 1.9 Hz, 5.3 Hz) turn side by side in one vector.
     float b = rumble, c = rumbleLp, h = hiss, amp = crackleAmp, sign = crackleSign, dropLevel = drop;
-    float p60 = phase60, p120 = phase120, pS1 = phaseSwell1, pS2 = phaseSwell2;
-    auto o60 = hum60, o120 = hum120, oS1 = swell1, oS2 = swell2;
-    const float step60 = 60.0f * invRate, step120 = 120.0f * invRate, stepS1 = 1.9f * invRate, stepS2 = 5.3f * invRate;
-    const float baseChance = (type == 2 ? 0.0045f : 0.0004f) + 0.0016f * t;
+    juce::uint64 seed = noiseSeed;
+    f4 phase { phase60, phase120, phaseSwell1, phaseSwell2 };
+    f4 oc { hum60.c, hum120.c, swell1.c, swell2.c }, os { hum60.s, hum120.s, swell1.s, swell2.s };
+    const f4 stepC { hum60.stepC, hum120.stepC, swell1.stepC, swell2.stepC };
+    const f4 stepS { hum60.stepS, hum120.stepS, swell1.stepS, swell2.stepS };
+    const f4 step = f4 { 60.0f, 120.0f, 1.9f, 5.3f } * invRate, one = splat(1.0f);
+    const float chance = (Type == 2 ? 0.0045f : 0.0004f) + 0.0016f * t;
     const float tapeHiss = 0.3f + 0.25f * t, bedGain = 0.9f + 0.2f * t, clickGain = t + 0.35f;
     for (int i = 0; i < n; ++i)
     {
@@ -566,47 +600,55 @@ void HalcyraEngine::staticBlock(const float* level, float* bed, int n) noexcept
             bed[i] = 0.0f;
             continue;
         }
-        const float w = 2.0f * uniform() - 1.0f;
+        // The generator's values for this sample: white noise, then (Rain) the drop check
+        // and perhaps its level, then the crackle check.
+        const float w = 2.0f * floatOf(ahead(seed, 1)) - 1.0f;
+        juce::uint64 check = ahead(seed, 2);
+        if constexpr (Type == 3)
+        {
+            if (floatOf(check) < 0.004f)
+            {
+                dropLevel = 0.6f + 0.4f * floatOf(ahead(seed, 3));
+                check = ahead(seed, 4);
+            }
+            else
+                check = ahead(seed, 3);
+        }
+        seed = check;
 
         b = juce::jlimit(-1.2f, 1.2f, 0.985f * b + 0.05f * w);
         c += (b - c) * 0.05f;
         const float rumbleOut = 6.0f * c;
 
-        p60 = wrap01(p60 + step60);
-        p120 = wrap01(p120 + step120);
-        o60.advance();
-        o120.advance();
-        const float hum = 0.13f * o60.s + 0.05f * o120.s;
-
-        pS1 = wrap01(pS1 + stepS1);
-        pS2 = wrap01(pS2 + stepS2);
-        oS1.advance();
-        oS2.advance();
-        float v = hum + rumbleOut * (0.84f + 0.11f * oS1.s + 0.05f * oS2.s);
+        const f4 p = phase + step;
+        phase = p >= one ? p - one : p;
+        const f4 nc = oc * stepC - os * stepS;
+        os = os * stepC + oc * stepS;
+        oc = nc;
+        const float hum = 0.13f * os[0] + 0.05f * os[1];
+        float v = hum + rumbleOut * (0.84f + 0.11f * os[2] + 0.05f * os[3]);
 
         h += (w - h) * 0.14f;
         const float hissOut = 0.7f * h;
 
-        switch (type)
+        if constexpr (Type == 1)
+            v += tapeHiss * hissOut;
+        if constexpr (Type == 2)
+            v *= 0.75f;
+        if constexpr (Type == 3)
         {
-            case 1: v += tapeHiss * hissOut; break;
-            case 2: v *= 0.75f; break;
-            case 3:
-                if (uniform() < 0.004f)
-                    dropLevel = 0.6f + 0.4f * uniform();
-                dropLevel *= 0.86f;
-                v = 0.6f * v + 1.3f * dropLevel * hissOut;
-                break;
-            default: break;
+            dropLevel *= 0.86f;
+            v = 0.6f * v + 1.3f * dropLevel * hissOut;
         }
 
-        if (uniform() < baseChance)
+        if (floatOf(check) < chance)
         {
-            amp = 0.4f + 0.5f * uniform();
-            sign = (nextNoise() & 0x40000000) != 0 ? 1.0f : -1.0f; // Random::nextBool
+            amp = 0.4f + 0.5f * floatOf(ahead(seed, 1));
+            seed = ahead(seed, 2);
+            sign = (intOf(seed) & 0x40000000) != 0 ? 1.0f : -1.0f; // Random::nextBool
         }
         float click;
-        if (type == 2)
+        if constexpr (Type == 2)
         {
             amp *= 0.6f;
             click = sign * amp;
@@ -624,14 +666,17 @@ void HalcyraEngine::staticBlock(const float* level, float* bed, int n) noexcept
     crackleAmp = amp;
     crackleSign = sign;
     drop = dropLevel;
-    phase60 = p60;
-    phase120 = p120;
-    phaseSwell1 = pS1;
-    phaseSwell2 = pS2;
-    hum60 = o60;
-    hum120 = o120;
-    swell1 = oS1;
-    swell2 = oS2;
+    noiseSeed = seed;
+    phase60 = phase[0];
+    phase120 = phase[1];
+    phaseSwell1 = phase[2];
+    phaseSwell2 = phase[3];
+    fast::Rotor* osc[4] = { &hum60, &hum120, &swell1, &swell2 };
+    for (int k = 0; k < 4; ++k)
+    {
+        osc[k]->c = oc[k];
+        osc[k]->s = os[k];
+    }
 }
 
 void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
@@ -689,21 +734,8 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             }
         }
 
-        // Reverb send: high-passed at 130 Hz; the reverb replaces it with the wet signal.
-        {
-            float lpL = preLp[0], lpR = preLp[1];
-            const float c = preCoef;
-            for (int i = 0; i < len; ++i)
-            {
-                lpL += (xL[i] - lpL) * c;
-                lpR += (xR[i] - lpR) * c;
-                wL[i] = xL[i] - lpL;
-                wR[i] = xR[i] - lpR;
-            }
-            preLp[0] = lpL;
-            preLp[1] = lpR;
-        }
-        reverbBlock(wL, wR, len);
+        // Reverb send: high-passed at 130 Hz; the reverb turns it into the wet signal.
+        reverbBlock(xL, xR, wL, wR, len, true);
 
         // Dry path plus the wet signal, high-passed at 105 Hz, then chorus (y replaces x).
         // Both channels and both chorus voices share one loop.

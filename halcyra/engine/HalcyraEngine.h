@@ -101,14 +101,17 @@ private:
     void reverseBlock(const float* in, float* out, int n) noexcept;
     void reverseSkip(const float* in, int n) noexcept;            // history only, output unused
     struct ChorusVoice;
+    struct ShimmerVoice;
     // The static bed's values where level > 0.0001 (0 elsewhere); the generator runs only there.
     void staticBlock(const float* level, float* bed, int n) noexcept;
-    void reverbBlock(float* left, float* right, int n) noexcept;  // send in, wet out
+    // Send in, wet out (in and out may be the same arrays); highPass: the send still needs
+    // its 130 Hz high-pass.
+    void reverbBlock(const float* inL, const float* inR, float* left, float* right, int n, bool highPass) noexcept;
     void crtBlock(float* left, float* right, int n) noexcept;     // in place
     void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
 
-    int nextNoise() noexcept;  // the static bed's generator, one step
-    float uniform() noexcept; // [0, 1) from it
+    template <int NoiseType>
+    void staticRun(const float* level, float* bed, int n) noexcept;
 
     void prepareReverb();
     void resetReverb();
@@ -193,7 +196,7 @@ private:
 
     // Static bed.
     juce::Random rng;
-    juce::uint64 noiseSeed = 0; // rng's seed while the static bed runs
+    juce::uint64 noiseSeed = 0; // rng's seed while the static bed runs (the generator runs inline)
     float rumble = 0.0f, rumbleLp = 0.0f, hiss = 0.0f, crackleAmp = 0.0f, crackleSign = 1.0f, drop = 0.0f;
     float phase60 = 0.0f, phase120 = 0.0f, phaseSwell1 = 0.0f, phaseSwell2 = 0.0f;
     halcyra::fast::Rotor hum60, hum120, swell1, swell2;

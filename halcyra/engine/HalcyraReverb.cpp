@@ -92,31 +92,49 @@ void HalcyraEngine::setReverbParams(const HalcyraParams& p, float u, float decay
         lineGain[j] = juce::jmin(0.999f, std::pow(10.0f, -3.0f * kBaseLen48k[j] * roomTarget / (48000.0f * t60)));
 }
 
-void HalcyraEngine::processReverb(float& left, float& right) noexcept { reverbBlock(&left, &right, 1); }
+void HalcyraEngine::processReverb(float& left, float& right) noexcept { reverbBlock(&left, &right, &left, &right, 1, false); }
 
-void HalcyraEngine::reverbBlock(float* left, float* right, int n) noexcept
+void HalcyraEngine::reverbBlock(const float* inL, const float* inR, float* left, float* right, int n, bool highPass) noexcept
 {
     // Pre-delay: each sample is written before the read, which reaches at least one back.
+    // process() hands over the dry path and has the 130 Hz high-pass of the send done here,
+    // in the same loop.
     float* pre = rampA;
     fillRamp(predelayRamp, pre, n);
     for (int i = 0; i < n; ++i)
         pre[i] = juce::jmax(1.0f, pre[i]);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        auto& buf = preBuf[(size_t) ch];
-        float* x = ch == 0 ? left : right;
-        float* data = buf.buf.data();
-        const int len = buf.len;
-        int index = buf.index;
+    auto run = [&](auto filtered) {
+        float* dataL = preBuf[0].buf.data();
+        float* dataR = preBuf[1].buf.data();
+        const int len = preBuf[0].len;
+        int index = preBuf[0].index; // both buffers move together
+        float lpL = preLp[0], lpR = preLp[1];
+        const float c = preCoef;
         for (int i = 0; i < n; ++i)
         {
-            data[index] = x[i];
-            x[i] = readAt(data, len, index, pre[i]);
+            float sL = inL[i], sR = inR[i];
+            if constexpr (decltype(filtered)::value)
+            {
+                lpL += (sL - lpL) * c;
+                lpR += (sR - lpR) * c;
+                sL -= lpL;
+                sR -= lpR;
+            }
+            dataL[index] = sL;
+            dataR[index] = sR;
+            left[i] = readAt(dataL, len, index, pre[i]);
+            right[i] = readAt(dataR, len, index, pre[i]);
             if (++index >= len)
                 index = 0;
         }
-        buf.index = index;
-    }
+        preBuf[0].index = preBuf[1].index = index;
+        preLp[0] = lpL;
+        preLp[1] = lpR;
+    };
+    if (highPass)
+        run(std::true_type {});
+    else
+        run(std::false_type {});
 
     // Diffusion: Schroeder all-passes.
     for (auto& st : diffusers[0])
@@ -146,6 +164,51 @@ void HalcyraEngine::reverbBlock(float* left, float* right, int n) noexcept
         networkBlock(left + done, right + done, size + done, shimmer + done, m);
     }
 }
+
+// The shimmer voice, with its state in locals for the length of a loop: an octave-up copy
+// of the tail, fed back with alternating signs. Each head's delay shrinks one sample per
+// sample: it reads at twice the write speed.
+struct HalcyraEngine::ShimmerVoice
+{
+    HalcyraEngine& e;
+    float* const buf;
+    const int len;
+    int index;
+    float lp, st, phase;
+    fast::Rotor window;
+    const float V, inv;
+
+    explicit ShimmerVoice(HalcyraEngine& engine)
+        : e(engine), buf(e.shimBuf.buf.data()), len(e.shimBuf.len), index(e.shimBuf.index), lp(e.shimLp), st(e.shimSt),
+          phase(e.shimPhase), window(e.shimWindow), V((float) len), inv(e.invShimLen)
+    {
+    }
+    ~ShimmerVoice()
+    {
+        e.shimBuf.index = index;
+        e.shimLp = lp;
+        e.shimSt = st;
+        e.shimPhase = phase;
+        e.shimWindow = window;
+    }
+
+    float run(float avg) noexcept
+    {
+        lp += (avg - lp) * 0.012f;
+        st += ((avg - lp) - st) * 0.55f;
+        buf[index] = st;
+        phase = wrap01(phase + inv);
+        window.advance();
+        const float phase2 = wrap01(phase + 0.5f);
+        const float d1 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase) * V);
+        const float d2 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase2) * V);
+        // Windows sin(pi phase) and sin(pi phase2) = |cos(pi phase)|.
+        const float z = readAt(buf, len, index, d1) * std::abs(window.s) + readAt(buf, len, index, d2) * std::abs(window.c);
+        if (++index >= len)
+            index = 0;
+        return z;
+    }
+};
 
 void HalcyraEngine::networkBlock(float* left, float* right, const float* size, const float* shimmer, int m) noexcept
 {
@@ -234,41 +297,10 @@ void HalcyraEngine::networkBlock(float* left, float* right, const float* size, c
         store(netOutR + g, 0.4f * (t4 - t5 + t6 - t7));
     }
 
-    // Shimmer: an octave-up copy of the tail, fed back with alternating signs. Each head's
-    // delay shrinks one sample per sample: it reads at twice the write speed.
     {
-        float* buf = shimBuf.buf.data();
-        const int len = shimBuf.len;
-        int index = shimBuf.index;
-        float lp = shimLp, st = shimSt, phase = shimPhase;
-        auto window = shimWindow;
-        const float V = (float) len, inv = invShimLen;
+        ShimmerVoice voice(*this);
         for (int i = 0; i < m; ++i)
-        {
-            if (shimmer[i] <= 0.001f)
-            {
-                netShim[i] = 0.0f;
-                continue;
-            }
-            const float avg = netAvg[i];
-            lp += (avg - lp) * 0.012f;
-            st += ((avg - lp) - st) * 0.55f;
-            buf[index] = st;
-            phase = wrap01(phase + inv);
-            window.advance();
-            const float phase2 = wrap01(phase + 0.5f);
-            const float d1 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase) * V);
-            const float d2 = juce::jlimit(2.0f, V - 2.0f, (1.0f - phase2) * V);
-            // Windows sin(pi phase) and sin(pi phase2) = |cos(pi phase)|.
-            netShim[i] = readAt(buf, len, index, d1) * std::abs(window.s) + readAt(buf, len, index, d2) * std::abs(window.c);
-            if (++index >= len)
-                index = 0;
-        }
-        shimBuf.index = index;
-        shimLp = lp;
-        shimSt = st;
-        shimPhase = phase;
-        shimWindow = window;
+            netShim[i] = shimmer[i] > 0.001f ? voice.run(netAvg[i]) : 0.0f;
     }
 
     // Feedback through the Householder reflection I - (2/8) * ones (tap - avg), damped and

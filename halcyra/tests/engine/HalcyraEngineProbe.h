@@ -48,6 +48,16 @@ struct HalcyraEngineProbe
         e.processReverb(l, r);
     }
 
+    // Block forms, for the stage benchmarks (n up to the engine's chunk length).
+    static constexpr int kChunk = HalcyraEngine::kChunk;
+    void hazeBlock(const float* l, const float* r, float* outL, float* outR, int n) { e.hazeBlock(l, r, outL, outR, n); }
+    void pitchBlock(float* x, int n) { e.pitchBlock(x, n); }
+    void reverseBlock(const float* x, float* out, int n) { e.reverseBlock(x, out, n); }
+    void reverbBlock(float* l, float* r, int n) { e.reverbBlock(l, r, l, r, n, false); }
+    void staticBlock(const float* level, float* bed, int n) { e.staticBlock(level, bed, n); }
+    void crtBlock(float* l, float* r, int n) { e.crtBlock(l, r, n); }
+    void anchor() { e.anchorOscillators(); }
+
     float t60() const { return e.t60; }
     float lineGain(int j) const { return e.lineGain[j]; }
     int lineLength(int j) const { return e.lines[(size_t) j].len; }
