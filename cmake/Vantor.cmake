@@ -135,7 +135,8 @@ function(vantor_add_gtest name)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+    PROPERTIES ${props})
 endfunction()
 
 # vantor_add_benchmark(<name> [PRODUCT <ProductTarget>] SOURCES ... [LIBS ...])

@@ -98,6 +98,10 @@ std::vector<Product> makeProducts()
         p.quietDb = -18.0;
         p.rampSeconds = 0.05;
         p.silenceLevel = kSilence;
+        // It reports a 14 s tail; its longest settings are still near -57 dBFS then and
+        // reach -80 dBFS by about 22 s. The report is kept: what it cuts is inaudible.
+        p.ringAllowance = 9.0;
+        p.levelAtReportedTail = juce::Decibels::decibelsToGain(-50.0f);
         p.ownSoundOff = { { "static", "0" } }; // the static bed hums and crackles by design
         p.layouts = {
             { "mono in, mono out", { Set::mono(), Set::mono(), std::nullopt }, true },

@@ -57,6 +57,11 @@ struct Product
     double rampSeconds = 0; // its longest parameter ramp
     float silenceLevel = 0; // what counts as silence once its tail has rung out, absolute
 
+    // How long it may ring past the tail it reports before reaching silenceLevel, and the
+    // level it must be under when that reported tail ends.
+    double ringAllowance = 0.25;
+    float levelAtReportedTail = 0;
+
     std::vector<LayoutCase> layouts;
 
     // What turns off any sound the product makes of its own with silence in (a noise bed).

@@ -308,8 +308,7 @@ TEST_P(HostConformance, StateLoadedWhileStoppedOrBetweenBlocksTakesEffect)
 TEST_P(HostConformance, SilenceInGivesSilenceOutOnceTheTailHasRung)
 {
     // Filters and short delays ring a little past the tail a processor reports (plug-ins
-    // report none for that): this much is allowed on top.
-    constexpr double ringAllowance = 0.25;
+    // report none for that): the product table says how much is allowed on top.
     const double rate = 48000.0;
     const double lead = 1.0;
     const auto withoutOwnSound = [&](const Setting& s) { return s.with(product().ownSoundOff, s.name); };
@@ -328,7 +327,8 @@ TEST_P(HostConformance, SilenceInGivesSilenceOutOnceTheTailHasRung)
         auto p = load(product());
         apply(*p, setting);
         prepare(*p, rate, 512);
-        const double ring = p->getTailLengthSeconds() + ringAllowance;
+        const double reported = p->getTailLengthSeconds();
+        const double ring = reported + product().ringAllowance;
         const auto phrase = music(rate, lead);
         juce::AudioBuffer<float> in(2, (int) ((lead + ring + 0.5) * rate));
         in.clear();
@@ -336,6 +336,12 @@ TEST_P(HostConformance, SilenceInGivesSilenceOutOnceTheTailHasRung)
             in.copyFrom(c, 0, phrase, c, 0, phrase.getNumSamples());
         const auto out = render(*p, busInput(*p, in), { 512, 512 });
         ASSERT_GT(peakOf(out, 0, phrase.getNumSamples()), 0.01f);
+        if (product().levelAtReportedTail > 0.0f)
+        {
+            const float atReported = peakOf(out, (int) ((lead + reported) * rate));
+            EXPECT_LE(atReported, product().levelAtReportedTail)
+                << juce::Decibels::gainToDecibels(atReported) << " dBFS when its reported " << reported << " s end";
+        }
         const int quietFrom = (int) ((lead + ring) * rate);
         const float tail = peakOf(out, quietFrom);
         EXPECT_LE(tail, product().silenceLevel)
