@@ -101,6 +101,31 @@ void EveryStageOnCab1024(benchmark::State& state)
     runEngine(state, e, p);
 }
 
+// Defaults plus one optional stage (as everyStageOn() sets it), to see what each costs.
+void OneStage(benchmark::State& state)
+{
+    const auto all = everyStageOn();
+    BasseParams p;
+    switch (state.range(0))
+    {
+        case 0: state.SetLabel("pump"); p.pump = all.pump; break;
+        case 1: state.SetLabel("grit"); p.gritOn = true; p.gritDrive = all.gritDrive; break;
+        case 2:
+            state.SetLabel("filter");
+            p.filterOn = true;
+            p.envAmt = all.envAmt;
+            p.reso = all.reso;
+            p.filterMode = all.filterMode;
+            break;
+        case 3: state.SetLabel("octave"); p.octOn = true; p.octSub = all.octSub; p.octUp = all.octUp; break;
+        case 4: state.SetLabel("chorus"); p.chorusOn = true; p.chorusMix = all.chorusMix; break;
+        default: state.SetLabel("phaser"); p.phaserOn = true; p.phaserMix = all.phaserMix; break;
+    }
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    runEngine(state, e, p);
+}
+
 // The convolution alone, per kernel: 64-sample chunks through 1024 taps, one channel.
 void CabFir1024(benchmark::State& state)
 {
@@ -135,6 +160,7 @@ BENCHMARK(Defaults);
 BENCHMARK(EveryStageOn);
 BENCHMARK(EveryStageOnCabSynthesised);
 BENCHMARK(EveryStageOnCab1024);
+BENCHMARK(OneStage)->DenseRange(0, 5);
 BENCHMARK(CabFir1024)->DenseRange(0, 3);
 
 BENCHMARK_MAIN();

@@ -335,6 +335,28 @@ BASSE_ALWAYS_INLINE void runSection(const basse::BlockBiquad& design, basse::Biq
 {
     design.run<1>(&section.s1, &section.s2, &in, &out, len);
 }
+
+// Sections in series (see basse::runSeries), with their states in the sections: stage n
+// of channel c is sections[n][c].
+template <int C, std::size_t N>
+BASSE_ALWAYS_INLINE void runSeries(const basse::BlockBiquad* const (&designs)[N], basse::Biquad* const (&sections)[N],
+                                   const float* const (&in)[N][2], float* const (&out)[N][2], int len) noexcept
+{
+    float s1[N][2], s2[N][2];
+    for (std::size_t n = 0; n < N; ++n)
+        for (int k = 0; k < C; ++k)
+        {
+            s1[n][k] = sections[n][k].s1;
+            s2[n][k] = sections[n][k].s2;
+        }
+    basse::runSeries<C, N>(designs, s1, s2, in, out, len);
+    for (std::size_t n = 0; n < N; ++n)
+        for (int k = 0; k < C; ++k)
+        {
+            sections[n][k].s1 = s1[n][k];
+            sections[n][k].s2 = s2[n][k];
+        }
+}
 } // namespace
 
 // The chain is built twice: for the CPU the plug-in was compiled for, and for CPUs with
@@ -604,8 +626,8 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             const float kg = e > 8.0f ? 5.4f : 0.35f * e + 2.6f;
             c.scratch[j] = basse::tanh((c.scratch2[j] - c.scratch[j]) * kg);
         }
-        runSection(gtrOctHpBlk, gtrOctHp, c.scratch, c.scratch, len);
-        runSection(gtrOctLpBlk, gtrOctLp, c.scratch, c.gOct, len);
+        runSeries<1, 2>({ &gtrOctHpBlk, &gtrOctLpBlk }, { &gtrOctHp, &gtrOctLp }, { { c.scratch }, { c.scratch } },
+                        { { c.scratch }, { c.gOct } }, len);
         for (int j = 0; j < len; ++j)
             c.gOct[j] *= gtrOctAmt;
     }
@@ -668,10 +690,10 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         }
 
     // Bass rig: clean low band, driven high band with its growl, sub octave.
-    runSections<C>(driveBlk, driveLp.data(), s, t, len);
     if (growlRuns)
     {
-        runSections<C>(growlBlk, growlBp.data(), t, u, len);
+        runSeries<C, 2>({ &driveBlk, &growlBlk }, { driveLp.data(), growlBp.data() }, { { s[0], s[1] }, { t[0], t[1] } },
+                        { { t[0], t[1] }, { u[0], u[1] } }, len);
         const float growlGain = 11.0f * growlAmt + 2.0f;
         for (int k = 0; k < C; ++k)
             for (int j = 0; j < len; ++j)
@@ -679,9 +701,12 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
                             + growlAmt * 1.5f * basse::tanh(growlGain * c.u[k][j]);
     }
     else
+    {
+        runSections<C>(driveBlk, driveLp.data(), s, t, len);
         for (int k = 0; k < C; ++k)
             for (int j = 0; j < len; ++j)
                 c.t[k][j] = 1.7f * basse::tanh(c.t[k][j] * bassDriveGain);
+    }
 
     if (cabIrOn)
         for (int k = 0; k < C; ++k)
@@ -698,9 +723,9 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             const float bass = 3.0f * c.low[k][j] + c.t[k][j] + 2.0f * c.subSig[j];
             c.s[k][j] = bass * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
         }
-    runSections<C>(bodyBlk, bodyPeak.data(), s, s, len);
-    runSections<C>(presBlk, presPeak.data(), s, s, len);
-    runSections<C>(cabLpBlk, cabLp.data(), s, s, len);
+    runSeries<C, 3>({ &bodyBlk, &presBlk, &cabLpBlk }, { bodyPeak.data(), presPeak.data(), cabLp.data() },
+                    { { s[0], s[1] }, { s[0], s[1] }, { s[0], s[1] } }, { { s[0], s[1] }, { s[0], s[1] }, { s[0], s[1] } },
+                    len);
 
     if (gritOn)
         for (int k = 0; k < C; ++k)

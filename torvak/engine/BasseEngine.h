@@ -153,7 +153,7 @@ private:
     void designBlocks() noexcept;
 
     // Per-sample values of one chunk, handed from stage to stage (see process()).
-    struct Chunk
+    struct alignas(64) Chunk
     {
         // Per channel: the input, the running signal and scratch.
         float x[2][kChunk], s[2][kChunk], t[2][kChunk], u[2][kChunk], low[2][kChunk], gtr[2][kChunk];

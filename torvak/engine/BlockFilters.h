@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 // Fixed linear recurrences run eight samples at a time. A second-order section's output
@@ -95,51 +96,105 @@ struct BlockBiquad
         return y;
     }
 
+    // The coefficients as vectors, loaded once for a run of steps.
+    struct Loaded
+    {
+        block::V8 h[kStep], q1, p2;
+        float b1, b2, a1, a2, c7, cy, cx, cb;
+    };
+
+    BASSE_ALWAYS_INLINE void load(Loaded& v) const noexcept
+    {
+        for (int k = 0; k < kStep; ++k)
+            block::load(v.h[k], h[k]);
+        block::load(v.q1, q1);
+        block::load(v.p2, p2);
+        v.b1 = b1, v.b2 = b2, v.a1 = a1, v.a2 = a2, v.c7 = c7, v.cy = cy, v.cx = cx, v.cb = cb;
+    }
+
+    // One step: kStep samples from x to y (which may be the same array), the carried state
+    // w1, w2 (every lane holding the same value) updated.
+    static BASSE_ALWAYS_INLINE void step(const Loaded& v, block::V8& w1, block::V8& w2, const float* x, float* y) noexcept
+    {
+        using namespace block;
+        // The inputs' part first, as a tree: only the last two multiply-adds wait for the
+        // previous step.
+        const V8 y01 = v.h[0] * x[0] + v.h[1] * x[1], y23 = v.h[2] * x[2] + v.h[3] * x[3];
+        const V8 y45 = v.h[4] * x[4] + v.h[5] * x[5], y67 = v.h[6] * x[6] + v.h[7] * x[7];
+        const V8 out = ((y01 + y23) + (y45 + y67)) + v.q1 * w1 + v.p2 * w2;
+        const float x6 = x[kStep - 2], x7 = x[kStep - 1];
+        store(y, out);
+        V8 y6, y7;
+        splat6(y6, out);
+        splat7(y7, out);
+        w1 = (v.b1 * x7 - v.a1 * y7) + (v.b2 * x6 - v.a2 * y6);
+        const V8 rest = v.cy * y6 + (v.cx * x7 + v.cb * (x7 - x6));
+        w2 = v.c7 * (y7 - y6) + rest;
+    }
+
+    static BASSE_ALWAYS_INLINE void toCarried(float s1, float s2, block::V8& w1, block::V8& w2) noexcept
+    {
+        w1 = block::V8 {} + s1;
+        w2 = block::V8 {} + (s1 + s2);
+    }
+
+    static BASSE_ALWAYS_INLINE void fromCarried(const block::V8& w1, const block::V8& w2, float& s1, float& s2) noexcept
+    {
+        s1 = block::lane(w1, 0);
+        s2 = block::lane(w2, 0) - s1;
+    }
+
     // C channels at once (their recurrences interleave): in[k] to out[k], which may be the
     // same array; s1[k], s2[k] are the channels' states.
     template <int C>
     BASSE_ALWAYS_INLINE void run(float* s1, float* s2, const float* const* in, float* const* out, int len) const noexcept
     {
         using namespace block;
-        V8 vq1, vp2, vh[kStep];
-        load(vq1, q1);
-        load(vp2, p2);
-        for (int k = 0; k < kStep; ++k)
-            load(vh[k], h[k]);
-        V8 w1[2], w2[2]; // C is 1 or 2; every lane holds the same value
+        Loaded v;
+        load(v);
+        V8 w1[2], w2[2]; // C is 1 or 2
         for (int c = 0; c < C; ++c)
-        {
-            w1[c] = V8 {} + s1[c];
-            w2[c] = V8 {} + (s1[c] + s2[c]);
-        }
+            toCarried(s1[c], s2[c], w1[c], w2[c]);
         int j = 0;
         for (; j + kStep <= len; j += kStep)
             for (int c = 0; c < C; ++c)
-            {
-                const float* x = in[c] + j;
-                // The inputs' part first, as a tree: only the last two multiply-adds wait
-                // for the previous step.
-                const V8 y01 = vh[0] * x[0] + vh[1] * x[1], y23 = vh[2] * x[2] + vh[3] * x[3];
-                const V8 y45 = vh[4] * x[4] + vh[5] * x[5], y67 = vh[6] * x[6] + vh[7] * x[7];
-                const V8 y = ((y01 + y23) + (y45 + y67)) + vq1 * w1[c] + vp2 * w2[c];
-                const float x6 = x[kStep - 2], x7 = x[kStep - 1];
-                store(out[c] + j, y);
-                V8 y6, y7;
-                splat6(y6, y);
-                splat7(y7, y);
-                w1[c] = (b1 * x7 - a1 * y7) + (b2 * x6 - a2 * y6);
-                w2[c] = (c7 * (y7 - y6) + cy * y6) + (cx * x7 + cb * (x7 - x6));
-            }
+                step(v, w1[c], w2[c], in[c] + j, out[c] + j);
         for (int c = 0; c < C; ++c)
-        {
-            s1[c] = lane(w1[c], 0);
-            s2[c] = lane(w2[c], 0) - lane(w1[c], 0);
-        }
+            fromCarried(w1[c], w2[c], s1[c], s2[c]);
         for (; j < len; ++j)
             for (int c = 0; c < C; ++c)
                 out[c][j] = single(s1[c], s2[c], in[c][j]);
     }
 };
+
+// N sections in series, step by step, so that their recurrences overlap: section n reads
+// in[n][c] and writes out[n][c] (the next section's input, or the same array).
+// s1[n][c] and s2[n][c] are the states.
+template <int C, std::size_t N>
+BASSE_ALWAYS_INLINE void runSeries(const BlockBiquad* const (&d)[N], float (&s1)[N][2], float (&s2)[N][2],
+                                   const float* const (&in)[N][2], float* const (&out)[N][2], int len) noexcept
+{
+    using namespace block;
+    BlockBiquad::Loaded v[N];
+    for (std::size_t n = 0; n < N; ++n)
+        d[n]->load(v[n]);
+    V8 w1[N][2], w2[N][2];
+    for (std::size_t n = 0; n < N; ++n)
+        for (int c = 0; c < C; ++c)
+            BlockBiquad::toCarried(s1[n][c], s2[n][c], w1[n][c], w2[n][c]);
+    int j = 0;
+    for (; j + kStep <= len; j += kStep)
+        for (std::size_t n = 0; n < N; ++n)
+            for (int c = 0; c < C; ++c)
+                BlockBiquad::step(v[n], w1[n][c], w2[n][c], in[n][c] + j, out[n][c] + j);
+    for (std::size_t n = 0; n < N; ++n)
+        for (int c = 0; c < C; ++c)
+            BlockBiquad::fromCarried(w1[n][c], w2[n][c], s1[n][c], s2[n][c]);
+    for (; j < len; ++j)
+        for (std::size_t n = 0; n < N; ++n)
+            for (int c = 0; c < C; ++c)
+                out[n][c][j] = d[n]->single(s1[n][c], s2[n][c], in[n][c][j]);
+}
 
 // A one-pole follower y += (x - y) * c, prepared for steps of kStep samples.
 struct BlockOnePole
