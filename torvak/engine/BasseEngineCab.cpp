@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -14,6 +15,45 @@ constexpr unsigned int kMaxFileChannels = 1440;
 // Above this many source samples the taps' neighbours are read pair by pair, so a file
 // at an absurd sample rate costs 1024 small reads rather than one enormous one.
 constexpr juce::int64 kMaxContiguousRead = 16384;
+
+// The frames a WAV file holds after the header of its "data" chunk (0 when it has none).
+juce::int64 framesPresent(const juce::File& file, juce::int64 bytesPerFrame)
+{
+    juce::FileInputStream in(file);
+    if (! in.openedOk() || bytesPerFrame <= 0)
+        return 0;
+    const auto total = in.getTotalLength();
+    in.setPosition(12); // past "RIFF", its size and "WAVE"
+    while (in.getPosition() + 8 <= total)
+    {
+        char id[4];
+        in.read(id, 4);
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        if (std::memcmp(id, "data", 4) == 0)
+            return (total - in.getPosition()) / bytesPerFrame;
+        in.setPosition(in.getPosition() + size + (size & 1));
+    }
+    return 0;
+}
+
+// A float file's samples as taps. One that is not a number would make every later output
+// NaN, so such a file is refused like an unreadable one; taps so large that the
+// normalising spectrum would overflow are scaled down first, which leaves the normalised
+// taps as they would be.
+bool tameTaps(std::vector<float>& taps)
+{
+    float largest = 0.0f;
+    for (const float t : taps)
+    {
+        if (! std::isfinite(t))
+            return false;
+        largest = std::max(largest, std::abs(t));
+    }
+    if (largest > 1.0e6f)
+        for (auto& t : taps)
+            t /= largest;
+    return true;
+}
 } // namespace
 
 void BasseEngine::loadCabIR() { loadCabIR(userCabIrFile()); }
@@ -21,7 +61,9 @@ void BasseEngine::loadCabIR() { loadCabIR(userCabIrFile()); }
 void BasseEngine::loadCabIR(const juce::File& irFile)
 {
     cabIrTaps.clear();
-    cabIrFromFile = irFile.existsAsFile() && readCabFile(irFile) && ! cabIrTaps.empty();
+    cabIrFromFile = irFile.existsAsFile() && readCabFile(irFile) && ! cabIrTaps.empty() && tameTaps(cabIrTaps);
+    if (! cabIrFromFile)
+        cabIrTaps.clear();
     if (cabIrTaps.empty())
         synthesiseCab();
     finishCab();
@@ -37,7 +79,14 @@ bool BasseEngine::readCabFile(const juce::File& irFile)
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels > kMaxFileChannels)
         return false;
 
-    const juce::int64 length = reader->lengthInSamples;
+    // A header may claim more than the file holds, and the reader pads the rest with
+    // silence: only the frames really there count, so a file cut before its samples
+    // gives none (and the built-in response) rather than a silent cabinet.
+    const juce::int64 length = std::min(reader->lengthInSamples,
+                                        framesPresent(irFile, (juce::int64) reader->numChannels
+                                                                  * (juce::int64) (reader->bitsPerSample / 8)));
+    if (length <= 0)
+        return false;
     juce::AudioBuffer<float> src;
     // Reads the first channel's samples [start, start + count) into src at offset `at`.
     const auto readInto = [&](int at, juce::int64 start, int count) {
