@@ -103,6 +103,15 @@ inline float log2(float x) noexcept
 // relative error below 5e-7 where |y log2 x| is below 4 (the glue stage's range).
 inline float pow(float x, float y) noexcept { return exp2(y * log2(x)); }
 
+// Rounds half away from zero, as std::round, for |v| < 2^31: in float and without branches,
+// so loops over it vectorise. v - trunc(v) is exact, and so is its comparison with one half.
+inline float roundHalfAway(float v) noexcept
+{
+    const float t = (float) (int) v;
+    const float up = std::abs(v - t) >= 0.5f ? 1.0f : 0.0f;
+    return t + std::copysign(up, v);
+}
+
 // c ? a : b without a jump (bit masks), for conditions that flip at random.
 inline float pick(bool c, float a, float b) noexcept
 {
@@ -120,6 +129,38 @@ inline float pick(bool c, float a, float b) noexcept
 
 namespace halcyra::fast
 {
+// The framework's Random generator (seed = seed * 0x5deece66d + 11 modulo 2^48) stepped
+// inline. Its k-th next seed is an affine function of the seed as well, so a loop can work
+// out the next few values side by side instead of one after another.
+namespace random
+{
+constexpr std::uint64_t kMask = 0xffffffffffffULL;
+struct Jump
+{
+    std::uint64_t mul, add;
+};
+constexpr Jump jump(int k)
+{
+    Jump j { 1, 0 };
+    for (int i = 0; i < k; ++i)
+        j = { (j.mul * 0x5deece66dULL) & kMask, (j.add * 0x5deece66dULL + 11) & kMask };
+    return j;
+}
+constexpr Jump kJumps[5] = { jump(0), jump(1), jump(2), jump(3), jump(4) };
+
+// The seed k steps on (k up to 4).
+inline std::uint64_t ahead(std::uint64_t seed, int k) noexcept { return (seed * kJumps[k].mul + kJumps[k].add) & kMask; }
+// The values Random::nextInt, nextFloat and nextBool return on reaching a seed.
+inline int intOf(std::uint64_t seed) noexcept { return (int) (seed >> 16); }
+inline float floatOf(std::uint64_t seed) noexcept
+{
+    // The division by 2^32 done as the exact multiply.
+    const float r = (float) (std::uint32_t) intOf(seed) * 2.3283064365386963e-10f;
+    return r == 1.0f ? 1.0f - 1.1920928955078125e-07f : r;
+}
+inline bool boolOf(std::uint64_t seed) noexcept { return (intOf(seed) & 0x40000000) != 0; }
+} // namespace random
+
 // The sine and cosine of an angle that grows by a fixed step every sample: one complex
 // multiply per sample instead of a sine. Anchor it to the true angle now and then (every
 // few hundred samples) so rounding cannot build up.

@@ -29,15 +29,6 @@ constexpr juce::int64 kStaticSeed = 0x48616c63;
 
 inline float wrap01(float p) noexcept { return p >= 1.0f ? p - 1.0f : p; }
 
-// Rounds half away from zero (as std::round) for |v| < 2^31, in float and without
-// branches. v - trunc(v) is exact, so the comparison with one half is too.
-inline float roundHalfAway(float v) noexcept
-{
-    const float t = (float) (int) v;
-    const float up = std::abs(v - t) >= 0.5f ? 1.0f : 0.0f;
-    return t + std::copysign(up, v);
-}
-
 inline float onePoleCoef(double hz, double rate) { return (float) (1.0 - std::exp(-2.0 * juce::MathConstants<double>::pi * hz / rate)); }
 
 // Where a reverse head reads within its cycle, as a fraction of the usable buffer. The head
@@ -526,38 +517,6 @@ float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
     return voice.run(x, amount);
 }
 
-namespace
-{
-// The static bed's generator is the framework's Random: seed = seed * a + 11 modulo 2^48.
-// Its k-th next seed is an affine function of the seed too, so a sample can work out the
-// values it takes from the generator side by side instead of one after another.
-struct Jump
-{
-    juce::uint64 mul, add;
-};
-constexpr juce::uint64 kSeedMask = 0xffffffffffffULL;
-constexpr Jump jumpOf(int k)
-{
-    Jump j { 1, 0 };
-    for (int i = 0; i < k; ++i)
-        j = { (j.mul * 0x5deece66dULL) & kSeedMask, (j.add * 0x5deece66dULL + 11) & kSeedMask };
-    return j;
-}
-constexpr Jump kJump[5] = { jumpOf(0), jumpOf(1), jumpOf(2), jumpOf(3), jumpOf(4) };
-
-inline juce::uint64 ahead(juce::uint64 seed, int k) noexcept { return (seed * kJump[k].mul + kJump[k].add) & kSeedMask; }
-
-// Random::nextInt's value for the seed it has just reached.
-inline int intOf(juce::uint64 seed) noexcept { return (int) (seed >> 16); }
-
-// Random::nextFloat's value, with its division by 2^32 done as the exact multiply.
-inline float floatOf(juce::uint64 seed) noexcept
-{
-    const float r = (float) (juce::uint32) intOf(seed) * 2.3283064365386963e-10f;
-    return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
-}
-} // namespace
-
 float HalcyraEngine::genStatic() noexcept
 {
     const float level = 1.0f;
@@ -581,6 +540,7 @@ template <int Type>
 void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
 {
     using namespace halcyra::simd;
+    using namespace halcyra::fast::random;
     const float t = staticTone;
     // States in locals: the loop's chains stay in registers. The four oscillators (60 Hz,
     // 120 Hz, 1.9 Hz, 5.3 Hz) turn side by side in one vector.
@@ -645,7 +605,7 @@ void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
         {
             amp = 0.4f + 0.5f * floatOf(ahead(seed, 1));
             seed = ahead(seed, 2);
-            sign = (intOf(seed) & 0x40000000) != 0 ? 1.0f : -1.0f; // Random::nextBool
+            sign = boolOf(seed) ? 1.0f : -1.0f;
         }
         float click;
         if constexpr (Type == 2)
@@ -897,8 +857,8 @@ void HalcyraEngine::crtBlock(float* xL, float* xR, int n) noexcept
     const float levels = crtLevels, step = crtStep;
     for (int i = 0; i < n; ++i)
     {
-        hL[i] = roundHalfAway(hL[i] * levels) * step;
-        hR[i] = roundHalfAway(hR[i] * levels) * step;
+        hL[i] = fast::roundHalfAway(hL[i] * levels) * step;
+        hR[i] = fast::roundHalfAway(hR[i] * levels) * step;
     }
     if (crtMono)
         for (int i = 0; i < n; ++i)

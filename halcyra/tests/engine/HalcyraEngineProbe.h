@@ -2,6 +2,7 @@
 // Test access to HalcyraEngine's per-sample stages and derived control values.
 #include "engine/HalcyraEngine.h"
 
+#include <cmath>
 #include <vector>
 
 struct HalcyraEngineProbe
@@ -42,6 +43,7 @@ struct HalcyraEngineProbe
         return e.genStatic();
     }
     bool staticSeeded = false;
+    juce::int64 staticSeed() const { return e.rng.getSeed(); }
     void reverb(float& l, float& r)
     {
         e.anchorOscillators();
@@ -57,6 +59,117 @@ struct HalcyraEngineProbe
     void staticBlock(const float* level, float* bed, int n) { e.staticBlock(level, bed, n); }
     void crtBlock(float* l, float* r, int n) { e.crtBlock(l, r, n); }
     void anchor() { e.anchorOscillators(); }
+
+    // process() as the chain reads, one sample frame at a time through the per-sample
+    // stages, with plain arithmetic (the library's power function) between them. The
+    // oscillators are anchored where process() anchors them, every chunk from the block's
+    // start.
+    void processSampleBySample(juce::AudioBuffer<float>& buffer)
+    {
+        const int n = buffer.getNumSamples(), chs = buffer.getNumChannels();
+        if (chs == 0 || n == 0)
+            return;
+        float* left = buffer.getWritePointer(0);
+        float* right = chs > 1 ? buffer.getWritePointer(1) : nullptr;
+        if (! staticSeeded)
+        {
+            e.noiseSeed = (juce::uint64) e.rng.getSeed();
+            staticSeeded = true;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            if (i % kChunk == 0)
+                e.anchorOscillators();
+            const float inL = left[i], inR = right != nullptr ? right[i] : inL;
+
+            e.driveNow = e.driveRamp.getNextValue();
+            e.smearNow = e.smearRamp.getNextValue();
+            float xL = e.haze(0, inL), xR = e.haze(1, inR);
+            if (e.pitchActive)
+                xL = xR = e.pitchDownSample(0.5f * (xL + xR));
+            const float a = e.reverseRamp.getNextValue();
+            const float r = e.processReverse(0.5f * (xL + xR)) * a;
+            xL += r;
+            xR += r;
+
+            e.preLp[0] += (xL - e.preLp[0]) * e.preCoef;
+            e.preLp[1] += (xR - e.preLp[1]) * e.preCoef;
+            float wL = xL - e.preLp[0], wR = xR - e.preLp[1];
+            e.processReverb(wL, wR);
+
+            float yL = 0.55f * xL + wL, yR = 0.55f * xR + wR;
+            e.postLp[0] += (yL - e.postLp[0]) * e.postCoef;
+            e.postLp[1] += (yR - e.postLp[1]) * e.postCoef;
+            yL -= e.postLp[0];
+            yR -= e.postLp[1];
+            const float c = e.chorusRamp.getNextValue();
+            if (c > 0.001f)
+            {
+                yL = e.processChorus(0, yL, c);
+                yR = e.processChorus(1, yR, c);
+            }
+            const float s = e.staticRamp.getNextValue();
+            if (s > 0.0001f)
+            {
+                const float noise = 0.3f * s * e.genStatic();
+                yL += noise;
+                yR += noise;
+            }
+            if (e.warmth > 0.001f)
+            {
+                e.warmLp[0] += (yL - e.warmLp[0]) * e.warmCoef;
+                e.warmLp[1] += (yR - e.warmLp[1]) * e.warmCoef;
+                yL = yL * (1.0f - 0.35f * e.warmth) + e.warmLp[0] * 2.2f * e.warmth;
+                yR = yR * (1.0f - 0.35f * e.warmth) + e.warmLp[1] * 2.2f * e.warmth;
+            }
+            if (e.glue > 0.001f)
+            {
+                const float env = std::max(std::abs(yL), std::abs(yR));
+                e.glueEnv += (env - e.glueEnv) * (env > e.glueEnv ? 0.014f : 0.001f);
+                const float gain = (1.0f + 0.5f * e.glue)
+                                   * (e.glueEnv > 0.15f ? std::pow(0.15f / e.glueEnv, 0.6f * e.glue) : 1.0f);
+                yL *= gain;
+                yR *= gain;
+            }
+            const float m = e.mixRamp.getNextValue();
+            float oL = 1.5f * (yL * m + inL * (1.0f - m)), oR = 1.5f * (yR * m + inR * (1.0f - m));
+            const float level = std::max(std::abs(oL), std::abs(oR));
+            e.limEnv += (level - e.limEnv) * (level > e.limEnv ? 0.35f : 0.0006f);
+            if (e.limEnv > 0.86f)
+            {
+                oL *= 0.86f / e.limEnv;
+                oR *= 0.86f / e.limEnv;
+            }
+            for (float* o : { &oL, &oR })
+                if (std::abs(*o) > 0.85f)
+                    *o = std::copysign(0.85f + 0.15f * halcyra::fast::tanh((std::abs(*o) - 0.85f) / 0.15f), *o);
+            if (e.crtOn)
+            {
+                if (--e.holdCounter <= 0)
+                {
+                    e.heldL = oL;
+                    e.heldR = oR;
+                    e.holdCounter = e.crtHold;
+                }
+                float qL = std::round(e.heldL * e.crtLevels) / e.crtLevels, qR = std::round(e.heldR * e.crtLevels) / e.crtLevels;
+                if (e.crtMono)
+                    qL = qR = 0.5f * (qL + qR);
+                const float q = std::max(std::abs(qL), std::abs(qR));
+                e.sqEnv += (q - e.sqEnv) * (q > e.sqEnv ? 0.3f : 0.01f);
+                if (e.sqEnv > 0.25f)
+                {
+                    qL *= (0.25f / e.sqEnv - 1.0f) * e.squash + 1.0f;
+                    qR *= (0.25f / e.sqEnv - 1.0f) * e.squash + 1.0f;
+                }
+                oL = qL * (1.0f + 0.8f * e.squash);
+                oR = qR * (1.0f + 0.8f * e.squash);
+            }
+            const float v = e.outRamp.getNextValue();
+            left[i] = oL * v;
+            if (right != nullptr)
+                right[i] = oR * v;
+        }
+    }
 
     float t60() const { return e.t60; }
     float lineGain(int j) const { return e.lineGain[j]; }

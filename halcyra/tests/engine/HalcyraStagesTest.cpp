@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -304,4 +305,66 @@ TEST(HalcyraStages, StaticBedsHaveTheirOwnCharacter)
     EXPECT_GT(measure(0, 1.0f).clicks, 2 * measure(0, 0.0f).clicks);
     for (const auto& b : { fan, tape, vinyl, rain })
         EXPECT_LT(b.peak, 10.0);
+}
+
+TEST(HalcyraStages, StaticBedTakesItsRandomValuesInOrder)
+{
+    // The bed worked out plainly: the framework's Random called in the order of the steps,
+    // library sines. The engine's generator runs inline and its oscillators turn by rotation,
+    // so only rounding may differ; a value taken out of turn changes the noise completely.
+    const double sr = 48000.0;
+    for (int type = 0; type < 4; ++type)
+        for (float tone : { 0.0f, 1.0f })
+        {
+            HalcyraParams p;
+            p.staticAmt = 1.0f;
+            p.noise = type;
+            p.staticTone = tone;
+            Fixture f(sr, p);
+            juce::Random rng(f.probe.staticSeed());
+            double b = 0, c = 0, h = 0, amp = 0, sign = 1, drop = 0;
+            float ph[4] = {}; // the engine's phases are floats
+            const double rates[4] = { 60.0, 120.0, 1.9, 5.3 };
+            double worst = 0.0;
+            for (int i = 0; i < (int) (4.0 * sr); ++i)
+            {
+                const double w = 2.0 * rng.nextFloat() - 1.0;
+                b = std::clamp(0.985 * b + 0.05 * w, -1.2, 1.2);
+                c += (b - c) * 0.05;
+                double s[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    ph[k] += (float) (rates[k] / sr);
+                    ph[k] -= ph[k] >= 1.0f ? 1.0f : 0.0f;
+                    s[k] = std::sin(kTwoPi * ph[k]);
+                }
+                double bed = 0.13 * s[0] + 0.05 * s[1] + 6.0 * c * (0.84 + 0.11 * s[2] + 0.05 * s[3]);
+                h += (w - h) * 0.14;
+                double chance = 0.0004;
+                if (type == 1)
+                    bed += (0.3 + 0.25 * tone) * 0.7 * h;
+                if (type == 2)
+                {
+                    bed *= 0.75;
+                    chance = 0.0045;
+                }
+                if (type == 3)
+                {
+                    if (rng.nextFloat() < 0.004f)
+                        drop = 0.6 + 0.4 * rng.nextFloat();
+                    drop *= 0.86;
+                    bed = 0.6 * bed + 1.3 * drop * 0.7 * h;
+                }
+                if (rng.nextFloat() < (float) (chance + 0.0016 * tone))
+                {
+                    amp = 0.4 + 0.5 * rng.nextFloat();
+                    sign = rng.nextBool() ? 1.0 : -1.0;
+                }
+                amp *= type == 2 ? 0.6 : 0.5;
+                const double click = (type == 2 ? 1.0 : 0.45) * sign * amp;
+                const double expected = bed * (0.9 + 0.2 * tone) + click * (tone + 0.35);
+                worst = std::max(worst, std::abs(f.probe.staticSample() - expected));
+            }
+            EXPECT_LT(worst, 1.0e-4) << "noise " << type << ", tone " << tone;
+        }
 }
