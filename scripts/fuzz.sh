@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs each for a while, starting from its committed seeds.
 #   scripts/fuzz.sh [seconds per target] [target...]    default: 600 s, every target
+#   VANTOR_FUZZ_PARALLEL=1 scripts/fuzz.sh ...           the targets side by side
 # New inputs go to <build>/fuzz/corpus/<target>, findings to <build>/fuzz/findings/<target>;
 # a finding stops that target's run and makes the script fail. The normal test suite replays
 # only the committed seeds (<product>/tests/robustness/corpus/...).
@@ -34,28 +35,54 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTOR_BUILD_LV2=OFF -DVANTOR_BUILD_HOST=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target "${selected[@]%%|*}"
 
+# Reports name functions and lines when a symbolizer is there.
+if symbolizer="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer)"; then
+  export ASAN_SYMBOLIZER_PATH="$symbolizer"
+fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 export HOME="$build/fuzz/home" XDG_CONFIG_HOME="$build/fuzz/home/.config"
 mkdir -p "$HOME"
 
-status=0
-for t in "${selected[@]}"; do
-  IFS='|' read -r name seeds dict maxlen <<<"$t"
+run_one() {
+  local name="$1" seeds="$2" dict="$3" maxlen="$4"
+  local exe corpus findings log
   exe="$(find "$build" -type f -name "$name" -perm -u+x | head -n 1)"
   corpus="$build/fuzz/corpus/$name"
   findings="$build/fuzz/findings/$name"
+  log="$build/fuzz/$name.log"
   mkdir -p "$corpus" "$findings"
-  echo "== $name: $seconds s"
   # -timeout: one input taking this long counts as a hang; -malloc_limit_mb: one allocation
   # this large counts as unbounded memory.
-  if ! "$exe" "$corpus" "$root/$seeds" -dict="$root/$dict" -max_total_time="$seconds" \
+  if "$exe" "$corpus" "$root/$seeds" -dict="$root/$dict" -max_total_time="$seconds" \
       -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=1024 \
-      -artifact_prefix="$findings/" -print_final_stats=1 2>"$build/fuzz/$name.log"; then
-    status=1
-    echo "   FINDING: see $findings and $build/fuzz/$name.log"
+      -artifact_prefix="$findings/" -print_final_stats=1 2>"$log"; then
+    echo "== $name: $seconds s, nothing found"
+  else
+    echo "== $name: FINDING: see $findings and $log"
+    return 1
   fi
-  grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)' "$build/fuzz/$name.log" | sed 's/^/   /' || true
+}
+
+report() {
+  local name="$1"
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' \
+    "$build/fuzz/$name.log" | sed "s/^/   $name /" || true
+}
+
+# VANTOR_FUZZ_PARALLEL=1 runs the targets side by side (one core each) instead of in turn.
+status=0
+pids=()
+for t in "${selected[@]}"; do
+  IFS='|' read -r name seeds dict maxlen <<<"$t"
+  if [[ "${VANTOR_FUZZ_PARALLEL:-0}" == 1 ]]; then
+    run_one "$name" "$seeds" "$dict" "$maxlen" &
+    pids+=($!)
+  else
+    run_one "$name" "$seeds" "$dict" "$maxlen" || status=1
+  fi
 done
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+for t in "${selected[@]}"; do report "${t%%|*}"; done
 exit "$status"

@@ -16,24 +16,38 @@ constexpr unsigned int kMaxFileChannels = 1440;
 // at an absurd sample rate costs 1024 small reads rather than one enormous one.
 constexpr juce::int64 kMaxContiguousRead = 16384;
 
-// The frames a WAV file holds after the header of its "data" chunk (0 when it has none).
-juce::int64 framesPresent(const juce::File& file, juce::int64 bytesPerFrame)
+// The bytes of samples a WAV file really holds, read from its chunk headers: those of its
+// "data" chunk that are there (a cut file's header claims more, and the reader pads the
+// rest with silence, which is no response). -1 when a chunk other than the samples claims
+// more bytes than the file has left: the framework's reader allocates what such a chunk
+// claims before reading it, so the header alone could cost gigabytes.
+juce::int64 sampleBytesPresent(const juce::File& file)
 {
     juce::FileInputStream in(file);
-    if (! in.openedOk() || bytesPerFrame <= 0)
-        return 0;
+    if (! in.openedOk())
+        return -1;
     const auto total = in.getTotalLength();
     in.setPosition(12); // past "RIFF", its size and "WAVE"
+    juce::int64 present = 0;
     while (in.getPosition() + 8 <= total)
     {
         char id[4];
         in.read(id, 4);
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        const auto claimed = (juce::int64) (juce::uint32) in.readInt();
+        const auto left = total - in.getPosition();
         if (std::memcmp(id, "data", 4) == 0)
-            return (total - in.getPosition()) / bytesPerFrame;
-        in.setPosition(in.getPosition() + size + (size & 1));
+        {
+            present = std::min(claimed, left);
+            if (claimed >= left)
+                break;
+        }
+        else if (claimed > left)
+        {
+            return -1;
+        }
+        in.setPosition(in.getPosition() + claimed + (claimed & 1));
     }
-    return 0;
+    return present;
 }
 
 // A float file's samples as taps. One that is not a number would make every later output
@@ -71,6 +85,9 @@ void BasseEngine::loadCabIR(const juce::File& irFile)
 
 bool BasseEngine::readCabFile(const juce::File& irFile)
 {
+    const auto sampleBytes = sampleBytesPresent(irFile);
+    if (sampleBytes <= 0)
+        return false;
     auto stream = std::make_unique<juce::FileInputStream>(irFile);
     if (! stream->openedOk())
         return false;
@@ -79,12 +96,10 @@ bool BasseEngine::readCabFile(const juce::File& irFile)
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels > kMaxFileChannels)
         return false;
 
-    // A header may claim more than the file holds, and the reader pads the rest with
-    // silence: only the frames really there count, so a file cut before its samples
-    // gives none (and the built-in response) rather than a silent cabinet.
-    const juce::int64 length = std::min(reader->lengthInSamples,
-                                        framesPresent(irFile, (juce::int64) reader->numChannels
-                                                                  * (juce::int64) (reader->bitsPerSample / 8)));
+    // Only the frames really there count, so a file cut before its samples gives none (and
+    // the built-in response) rather than a silent cabinet.
+    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+    const juce::int64 length = bytesPerFrame > 0 ? std::min(reader->lengthInSamples, sampleBytes / bytesPerFrame) : 0;
     if (length <= 0)
         return false;
     juce::AudioBuffer<float> src;

@@ -44,6 +44,22 @@ juce::MemoryBlock wavBytes(int channels, std::uint32_t rate, const std::vector<f
     return m.getMemoryBlock();
 }
 
+// A good 16-bit file with one more chunk, before or after its samples, that claims
+// `claimed` bytes and holds eight.
+juce::MemoryBlock withChunk(const juce::MemoryBlock& wav, const char* id, std::uint32_t claimed, bool beforeSamples)
+{
+    const auto* bytes = static_cast<const char*>(wav.getData());
+    const size_t dataAt = 36; // "data" follows the 16-byte format chunk
+    juce::MemoryOutputStream m;
+    m.write(bytes, beforeSamples ? dataAt : wav.getSize());
+    m.write(id, 4);
+    m.writeInt((int) claimed);
+    m.writeRepeatedByte(0, 8);
+    if (beforeSamples)
+        m.write(bytes + dataAt, wav.getSize() - dataAt);
+    return m.getMemoryBlock();
+}
+
 std::vector<float> decaying(int n)
 {
     std::vector<float> v((size_t) n);
@@ -90,6 +106,9 @@ TEST(TorvakCabFiles, HostileFilesAreReadInBoundedTimeAndMemoryAndFallBackWhenUnu
         { "192 kHz, read at a quarter", wavBytes(2, 192000, decaying(3000)), true, 750 },
         { "gigabytes claimed at the engine's rate", wavBytes(1, 48000, decaying(700), 32, 0xfffffff0u), true, 700 },
         { "gigabytes claimed at 192 kHz", wavBytes(8, 192000, decaying(2000), 32, 0xfffffff0u), true, 500 },
+        { "a cue chunk claiming gigabytes before the samples", withChunk(good, "cue ", 0x7ffffff0u, true), false, 0 },
+        { "a sampler chunk claiming gigabytes after them", withChunk(good, "smpl", 0xfffffff0u, false), false, 0 },
+        { "a well-formed chunk of its own", withChunk(good, "junk", 8, true), true, 600 },
         { "a sample that is not a number", wavBytes(1, 48000, { 0.5f, nan, 0.25f }), false, 0 },
         { "an infinite sample", wavBytes(1, 48000, { 0.5f, -inf }), false, 0 },
         { "samples near the float limit", wavBytes(1, 48000, { 3.0e38f, -2.0e38f, 1.0e38f }), true, 3 },

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace
 {
@@ -39,7 +40,12 @@ struct Rig
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Rig rig;
-    VANTOR_FUZZ_CHECK(rig.file.getFile().replaceWithData(data, size));
+    // Written plainly: the framework's file writer syncs to disk, which would cost more than
+    // the reading under test.
+    std::FILE* f = std::fopen(rig.file.getFile().getFullPathName().toRawUTF8(), "wb");
+    VANTOR_FUZZ_CHECK(f != nullptr);
+    VANTOR_FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, f) == size);
+    std::fclose(f);
     rig.check(rig.at48);
     rig.check(rig.at44);
     return 0;
