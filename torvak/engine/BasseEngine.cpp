@@ -392,6 +392,11 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     const bool chorusRuns = chorusOn && ! chorusBuf[0].empty();
     const bool subRuns = subLevel > 0.001f, gtrOctRuns = gtrOctAmt > 0.001f, growlRuns = growlAmt > 0.001f;
     const bool sharedLow = monoLow && C == 2;
+    // Loops that treat each sample on its own run over whole vectors: the chunk's buffers
+    // have room, and a loop with a scalar remainder could round its last samples
+    // differently from the same samples inside a longer block. (The lanes past len hold
+    // finite leftovers and are never used.)
+    const int lenV = (len + basse::kStep - 1) / basse::kStep * basse::kStep;
 
     for (int k = 0; k < C; ++k)
         std::copy(io[k], io[k] + len, c.x[k]);
@@ -418,7 +423,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     takeNext(phaserDepthSmooth, c.phaserDepth, len);
     takeNext(phaserMixSmooth, c.phaserMix, len);
 
-    for (int j = 0; j < len; ++j)
+    for (int j = 0; j < lenV; ++j)
     {
         const float x0 = c.x[0][j];
         const float x1 = C == 2 ? c.x[1][j] : x0;
@@ -434,7 +439,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         compEnv += (peak - compEnv) * (peak > compEnv ? compAttack : compRelease);
         c.env[j] = compEnv;
     }
-    for (int j = 0; j < len; ++j)
+    for (int j = 0; j < lenV; ++j)
     {
         const float envLevel = c.env[j] + 1.0e-6f;
         const float lev = envLevel > 0.0f ? 8.68588963807f * basse::log(envLevel) : -200.0f; // 20 log10
@@ -483,7 +488,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
                 c.scratch[j] = scale;
                 c.scratch2[j] = exponent;
             }
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float depth = c.depth[j];
             const float ducked = 1.0f - depth * c.scratch[j] * basse::exp(c.scratch2[j]);
@@ -507,7 +512,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             filtEnv += (peak - filtEnv) * (peak > filtEnv ? filtAttack : filtRelease);
             c.scratch[j] = filtEnv;
         }
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float fc = c.cutoff[j] * basse::exp2(4.0f * c.envAmt[j] * std::min(3.0f * c.scratch[j], 1.0f));
             c.scratch[j] = std::min(std::max(fc, 30.0f), maxCutoff);
@@ -517,7 +522,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         // a2 = g a1 = n d / den and a3 = g a2 = n^2 / den with den = d^2 + n (n + damping d):
         // one division per sample instead of two.
         const float piOverFs = juce::MathConstants<float>::pi / fs;
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             float n, d;
             basse::tanFirstQuadrant(piOverFs * c.scratch[j], n, d);
@@ -549,10 +554,10 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.sign[j] = octSign;
         }
         octEnvBlk.run(octEnv, c.am, c.scratch, len);
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.scratch2[j] = 2.0f * c.am[j];
         octUpDcBlk.run(octUpDc, c.scratch2, c.octSig, len);
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.octSig[j] = (c.scratch2[j] - c.octSig[j]) * c.octUp[j]
                           + c.octSub[j] * basse::tanh(c.scratch[j] * c.sign[j] * 1.6f);
     }
@@ -581,11 +586,11 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
     if (chorusRuns)
         for (int k = 0; k < C; ++k)
-            for (int j = 0; j < len; ++j)
+            for (int j = 0; j < lenV; ++j)
                 c.chorusDelay[k][j] =
                     basse::chorusDelay(basse::sinTwoPi(c.chorusPhase[j] + 0.5f * (float) k), c.chorusDepth[j], fs);
     if (phaserOn)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float coef = basse::phaserCoef(basse::sinTwoPi(c.phaserPhase[j]), c.phaserDepth[j]);
             c.phaserCoef[j] = coef;
@@ -605,10 +610,10 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.sign[j] = subSign;
         }
         subEnvBlk.run(subEnv, c.am, c.scratch, len);
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.scratch[j] = basse::tanh(c.scratch[j] * c.sign[j] * 2.2f);
         runSection(subSmoothBlk, subSmoothLp, c.scratch, c.subSig, len);
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.subSig[j] *= subLevel;
     }
     else
@@ -617,10 +622,10 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // Guitar octave texture: the rectified mid's rise over its follower, shaped and banded.
     if (gtrOctRuns)
     {
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.scratch2[j] = 2.0f * c.am[j];
         gtrOctEnvBlk.run(gtrOctEnv, c.scratch2, c.scratch, len);
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float e = c.drive[j];
             const float kg = e > 8.0f ? 5.4f : 0.35f * e + 2.6f;
@@ -628,13 +633,13 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         }
         runSeries<1, 2>({ &gtrOctHpBlk, &gtrOctLpBlk }, { &gtrOctHp, &gtrOctLp }, { { c.scratch }, { c.scratch } },
                         { { c.scratch }, { c.gOct } }, len);
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.gOct[j] *= gtrOctAmt;
     }
     else
         std::fill(c.gOct, c.gOct + len, 0.0f);
 
-    for (int j = 0; j < len; ++j)
+    for (int j = 0; j < lenV; ++j)
     {
         const float b = c.blend[j];
         c.bassW[j] = 1.0f - 0.4f * b;
@@ -661,7 +666,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // Subsonic cut, compression, octave generator and crossover.
     dcBlk.run<C>(dcState.data(), x, t, len);
     for (int k = 0; k < C; ++k)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float y = c.compGain[j] * (c.x[k][j] - c.t[k][j]);
             c.s[k][j] = octOn ? y + c.octSig[j] : y;
@@ -675,13 +680,13 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         crossBlk.run<C>(crossLow.data(), s, low, len);
     }
     for (int k = 0; k < C; ++k)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.s[k][j] -= c.low[k][j]; // the high band
 
     // Guitar rig: two-stage fuzz (the second stage weighs 0 below a drive of 3, which
     // leaves the first stage's value exactly) plus the octave texture.
     for (int k = 0; k < C; ++k)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float s1 = basse::fuzzShape(c.s[k][j] * c.drive[j]);
             const float w2 = c.stage2[j];
@@ -696,7 +701,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
                         { { t[0], t[1] }, { u[0], u[1] } }, len);
         const float growlGain = 11.0f * growlAmt + 2.0f;
         for (int k = 0; k < C; ++k)
-            for (int j = 0; j < len; ++j)
+            for (int j = 0; j < lenV; ++j)
                 c.t[k][j] = 1.7f * basse::tanh(c.t[k][j] * bassDriveGain)
                             + growlAmt * 1.5f * basse::tanh(growlGain * c.u[k][j]);
     }
@@ -704,7 +709,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     {
         runSections<C>(driveBlk, driveLp.data(), s, t, len);
         for (int k = 0; k < C; ++k)
-            for (int j = 0; j < len; ++j)
+            for (int j = 0; j < lenV; ++j)
                 c.t[k][j] = 1.7f * basse::tanh(c.t[k][j] * bassDriveGain);
     }
 
@@ -712,13 +717,13 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         for (int k = 0; k < C; ++k)
         {
             cabBlock(k, c.gtr[k], len);
-            for (int j = 0; j < len; ++j)
+            for (int j = 0; j < lenV; ++j)
                 c.gtr[k][j] *= 1.95f;
         }
 
     // Blend and tone: body, presence, cabinet low-pass.
     for (int k = 0; k < C; ++k)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float bass = 3.0f * c.low[k][j] + c.t[k][j] + 2.0f * c.subSig[j];
             c.s[k][j] = bass * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
@@ -729,7 +734,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
 
     if (gritOn)
         for (int k = 0; k < C; ++k)
-            for (int j = 0; j < len; ++j)
+            for (int j = 0; j < lenV; ++j)
             {
                 const float v = c.s[k][j];
                 const float gD = c.gritDrive[j], gM = c.gritMix[j];
@@ -816,12 +821,12 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // Transient emphasis (up to +45 % while the fast follower leads the slow one), final
     // low-pass, pump and level trim, soft clip, dry/wet mix and output gain.
     for (int k = 0; k < C; ++k)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
             c.u[k][j] = std::abs(c.s[k][j]);
     transFastBlk.run<C>(transFast.data(), u, t, len);
     transSlowBlk.run<C>(transSlow.data(), u, u, len);
     for (int k = 0; k < C; ++k)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float lead = c.t[k][j] - c.u[k][j];
             const float v = c.s[k][j];
@@ -829,9 +834,14 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         }
     runSections<C>(outBlk, outLp.data(), s, s, len);
     for (int k = 0; k < C; ++k)
-        for (int j = 0; j < len; ++j)
+        for (int j = 0; j < lenV; ++j)
         {
             const float z = basse::softClip(c.s[k][j] * c.pumpGain[j] * c.wetTrim[j]);
-            io[k][j] = ((1.0f - c.mix[j]) * c.x[k][j] + c.mix[j] * z) * c.outGain[j];
+            c.t[k][j] = ((1.0f - c.mix[j]) * c.x[k][j] + c.mix[j] * z) * c.outGain[j];
         }
+    // Computed in the chunk's own (aligned) buffers and copied out, so that which samples
+    // a vectorised loop peels off, and so its rounding, never depends on where the host's
+    // buffers lie.
+    for (int k = 0; k < C; ++k)
+        std::copy(c.t[k], c.t[k] + len, io[k]);
 }

@@ -144,6 +144,26 @@ struct BlockBiquad
         s2 = block::lane(w2, 0) - s1;
     }
 
+    // The last m < kStep samples of a run, from the carried state w1, w2 at their start.
+    // The outputs are computed as a whole step would compute them (later inputs only meet
+    // zero weights), so a block that ends inside a step gives the same samples as a longer
+    // one; the state then follows sample by sample.
+    BASSE_ALWAYS_INLINE void partialStep(const Loaded& v, const block::V8& w1, const block::V8& w2, float& s1, float& s2,
+                                         const float* x, float* y, int m) const noexcept
+    {
+        float xs[kStep] {}, ys[kStep];
+        for (int i = 0; i < m; ++i)
+            xs[i] = x[i];
+        block::V8 t1 = w1, t2 = w2;
+        step(v, t1, t2, xs, ys);
+        fromCarried(w1, w2, s1, s2);
+        for (int i = 0; i < m; ++i)
+        {
+            single(s1, s2, xs[i]);
+            y[i] = ys[i];
+        }
+    }
+
     // C channels at once (their recurrences interleave): in[k] to out[k], which may be the
     // same array; s1[k], s2[k] are the channels' states.
     template <int C>
@@ -160,10 +180,7 @@ struct BlockBiquad
             for (int c = 0; c < C; ++c)
                 step(v, w1[c], w2[c], in[c] + j, out[c] + j);
         for (int c = 0; c < C; ++c)
-            fromCarried(w1[c], w2[c], s1[c], s2[c]);
-        for (; j < len; ++j)
-            for (int c = 0; c < C; ++c)
-                out[c][j] = single(s1[c], s2[c], in[c][j]);
+            partialStep(v, w1[c], w2[c], s1[c], s2[c], in[c] + j, out[c] + j, len - j);
     }
 };
 
@@ -189,11 +206,7 @@ BASSE_ALWAYS_INLINE void runSeries(const BlockBiquad* const (&d)[N], float (&s1)
                 BlockBiquad::step(v[n], w1[n][c], w2[n][c], in[n][c] + j, out[n][c] + j);
     for (std::size_t n = 0; n < N; ++n)
         for (int c = 0; c < C; ++c)
-            BlockBiquad::fromCarried(w1[n][c], w2[n][c], s1[n][c], s2[n][c]);
-    for (; j < len; ++j)
-        for (std::size_t n = 0; n < N; ++n)
-            for (int c = 0; c < C; ++c)
-                out[n][c][j] = d[n]->single(s1[n][c], s2[n][c], in[n][c][j]);
+            d[n]->partialStep(v[n], w1[n][c], w2[n][c], s1[n][c], s2[n][c], in[n][c] + j, out[n][c] + j, len - j);
 }
 
 // A one-pole follower y += (x - y) * c, prepared for steps of kStep samples.
@@ -238,15 +251,24 @@ struct BlockOnePole
                 store(out[ch] + j, y);
                 splat7(y0[ch], y);
             }
+        // What is left after whole steps: computed as a whole step would compute it (see
+        // BlockBiquad::partialStep), the state being the last output.
+        const int m = len - j;
         for (int ch = 0; ch < C; ++ch)
         {
-            float y = lane(y0[ch], 0);
-            for (int i = j; i < len; ++i)
+            if (m > 0)
             {
-                y += (in[ch][i] - y) * c;
-                out[ch][i] = y;
+                float xs[kStep] {}, ys[kStep];
+                for (int i = 0; i < m; ++i)
+                    xs[i] = in[ch][j + i];
+                const V8 y01 = vh[0] * xs[0] + vh[1] * xs[1], y23 = vh[2] * xs[2] + vh[3] * xs[3];
+                const V8 y45 = vh[4] * xs[4] + vh[5] * xs[5], y67 = vh[6] * xs[6] + vh[7] * xs[7];
+                store(ys, ((y01 + y23) + (y45 + y67)) + vp * y0[ch]);
+                for (int i = 0; i < m; ++i)
+                    out[ch][j + i] = ys[i];
+                y0[ch] = V8 {} + ys[m - 1];
             }
-            state[ch] = y;
+            state[ch] = lane(y0[ch], 0);
         }
     }
 

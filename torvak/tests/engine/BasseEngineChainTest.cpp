@@ -256,6 +256,57 @@ TEST(BasseEngineChain, OnlyTheFirstTwoChannelsAreProcessed)
     EXPECT_EQ(vantor::test::maxAbsDiff(again, reference), 0.0f);
 }
 
+TEST(BasseEngineChain, ABlockCutShortGivesTheSamplesOfALongerOne)
+{
+    // A host's last block is often short. Its samples must be those a full block (padded
+    // with anything) gives, down to the last bit: nothing may depend on what comes after a
+    // sample, not even rounding. Several stretches of the riff end the run, so that many
+    // different values pass through the short block's last, odd samples.
+    vantor::test::TempDir dir;
+    juce::AudioBuffer<float> ir(1, 1500);
+    vantor::test::fillNoise(ir, 0.8f, 12);
+    ASSERT_TRUE(vantor::test::writeWav(dir / "cab.wav", ir, 44100.0));
+    BasseParams grit;
+    grit.gritOn = true;
+    grit.gritDrive = 0.5f;
+    auto maximal = everyStageAtMaximum();
+    maximal.pump = 0.6f;
+    maximal.filterMode = 2;
+    const auto source = riff(2, 2.0);
+    for (const auto& p : { grit, withStages(), maximal })
+        for (int channels : { 2, 1 })
+            for (int shortBlock : { 3, 59, 379 })
+                for (int start = 0; start < 16; ++start)
+                {
+                    BasseEngine full, cut;
+                    for (auto* e : { &full, &cut })
+                    {
+                        e->prepare(kFs, kBlock, channels);
+                        e->loadCabIR(p.cabIr ? dir / "cab.wav" : juce::File());
+                    }
+                    const int total = 2 * kBlock + shortBlock;
+                    juce::AudioBuffer<float> a(channels, 3 * kBlock);
+                    a.clear();
+                    for (int ch = 0; ch < channels; ++ch)
+                        a.copyFrom(ch, 0, source, ch, start * 4001, total);
+                    auto b = a;
+                    juce::ScopedNoDenormals noDenormals;
+                    for (int at = 0; at < a.getNumSamples(); at += kBlock)
+                    {
+                        juce::AudioBuffer<float> va(a.getArrayOfWritePointers(), channels, at, kBlock);
+                        full.setParams(p);
+                        full.process(va, nullptr);
+                        juce::AudioBuffer<float> vb(b.getArrayOfWritePointers(), channels, at, std::min(kBlock, total - at));
+                        cut.setParams(p);
+                        cut.process(vb, nullptr);
+                    }
+                    for (int ch = 0; ch < channels; ++ch)
+                        for (int i = 0; i < total; ++i)
+                            ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i)) << channels << " channels, last block "
+                                                                                << shortBlock << ", sample " << i;
+                }
+}
+
 TEST(BasseEngineChain, SwitchedOffStagesKeepTheirState)
 {
     BasseEngine e;
