@@ -203,6 +203,9 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
     staticTone = juce::jlimit(0.0f, 1.0f, p.staticTone);
     noiseType = juce::jlimit(0, 3, p.noise);
 
+    // Switched on, the stage holds a fresh sample first, not one it held before it went off.
+    if (p.crt && ! crtOn)
+        holdCounter = 0;
     crtOn = p.crt;
     crtMono = p.crtMono;
     const double rate = juce::jlimit(6000.0, juce::jmax(6000.0, sr), (double) p.crtRate);
@@ -498,6 +501,15 @@ struct HalcyraEngine::ChorusVoice
         e.chorusOsc[channel] = osc;
     }
 
+    // While the chorus is off its buffer still takes the signal, so that switched on again
+    // it delays what just played, not what it last heard.
+    void listen(float in) noexcept
+    {
+        data[index] = in;
+        if (++index >= len)
+            index = 0;
+    }
+
     float run(float in, float amount) noexcept
     {
         data[index] = in;
@@ -515,6 +527,12 @@ float HalcyraEngine::processChorus(int channel, float x, float amount) noexcept
 {
     ChorusVoice voice(*this, channel);
     return voice.run(x, amount);
+}
+
+void HalcyraEngine::chorusListen(int channel, float x) noexcept
+{
+    ChorusVoice voice(*this, channel);
+    voice.listen(x);
 }
 
 float HalcyraEngine::genStatic() noexcept
@@ -719,6 +737,11 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
                 {
                     yL = voiceL.run(yL, amount[i]);
                     yR = voiceR.run(yR, amount[i]);
+                }
+                else
+                {
+                    voiceL.listen(yL);
+                    voiceR.listen(yR);
                 }
                 xL[i] = yL;
                 xR[i] = yR;

@@ -91,6 +91,7 @@ private:
     float pitchDownSample(float x) noexcept;
     float processReverse(float x) noexcept;
     float processChorus(int channel, float x, float amount) noexcept;
+    void chorusListen(int channel, float x) noexcept; // the chorus is off: its buffer takes x
     float genStatic() noexcept;
     void processReverb(float& left, float& right) noexcept;
 
@@ -223,6 +224,7 @@ private:
 
     Delay shimBuf;
     float shimPhase = 0.0f, shimLp = 0.0f, shimSt = 0.0f;
+    bool shimIdle = false; // the level has been at or below 0.001 since the voice last ran
     float invShimLen = 1.0f / 512.0f;
     halcyra::fast::Rotor shimWindow;
 };

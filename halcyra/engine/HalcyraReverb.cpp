@@ -176,11 +176,12 @@ struct HalcyraEngine::ShimmerVoice
     int index;
     float lp, st, phase;
     fast::Rotor window;
+    bool idle;
     const float V, inv;
 
     explicit ShimmerVoice(HalcyraEngine& engine)
         : e(engine), buf(e.shimBuf.buf.data()), len(e.shimBuf.len), index(e.shimBuf.index), lp(e.shimLp), st(e.shimSt),
-          phase(e.shimPhase), window(e.shimWindow), V((float) len), inv(e.invShimLen)
+          phase(e.shimPhase), window(e.shimWindow), idle(e.shimIdle), V((float) len), inv(e.invShimLen)
     {
     }
     ~ShimmerVoice()
@@ -190,10 +191,25 @@ struct HalcyraEngine::ShimmerVoice
         e.shimSt = st;
         e.shimPhase = phase;
         e.shimWindow = window;
+        e.shimIdle = idle;
+    }
+
+    // The level is at or below 0.001: nothing runs and the buffer is not written.
+    float rest() noexcept
+    {
+        idle = true;
+        return 0.0f;
     }
 
     float run(float avg) noexcept
     {
+        if (idle)
+        {
+            // Back from a rest: start from silence, not from the tail it heard before.
+            std::fill(buf, buf + len, 0.0f);
+            lp = st = 0.0f;
+            idle = false;
+        }
         lp += (avg - lp) * 0.012f;
         st += ((avg - lp) - st) * 0.55f;
         buf[index] = st;
@@ -300,7 +316,7 @@ void HalcyraEngine::networkBlock(float* left, float* right, const float* size, c
     {
         ShimmerVoice voice(*this);
         for (int i = 0; i < m; ++i)
-            netShim[i] = shimmer[i] > 0.001f ? voice.run(netAvg[i]) : 0.0f;
+            netShim[i] = shimmer[i] > 0.001f ? voice.run(netAvg[i]) : voice.rest();
     }
 
     // Feedback through the Householder reflection I - (2/8) * ones (tap - avg), damped and

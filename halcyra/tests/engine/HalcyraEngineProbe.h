@@ -108,6 +108,11 @@ struct HalcyraEngineProbe
                 yL = e.processChorus(0, yL, c);
                 yR = e.processChorus(1, yR, c);
             }
+            else
+            {
+                e.chorusListen(0, yL);
+                e.chorusListen(1, yR);
+            }
             const float s = e.staticRamp.getNextValue();
             if (s > 0.0001f)
             {

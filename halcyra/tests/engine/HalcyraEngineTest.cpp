@@ -294,3 +294,41 @@ TEST(HalcyraEngine, FirstRecordAfterPrepareSnapsLaterOnesRampOverFiftyMs)
         EXPECT_NEAR(again.getSample(0, 0), 0.3f * quiet, 1.0e-6f);
     }
 }
+
+TEST(HalcyraEngine, StagesSwitchedOnAgainAfterSilencePlayNothingTheyHeld)
+{
+    // Music with the stage on, the stage off, three seconds of silence, the stage on again:
+    // the output stays silent. The shortest reverb, so that its own tail has gone.
+    struct Case
+    {
+        const char* stage;
+        void (*set)(HalcyraParams&, bool on);
+    } cases[] = {
+        { "chorus", [](HalcyraParams& p, bool on) { p.chorus = on ? 1.0f : 0.0f; } },
+        { "CRT stage at its longest hold", [](HalcyraParams& p, bool on) { p.crt = on, p.crtRate = 6000.0f; } },
+        { "shimmer", [](HalcyraParams& p, bool on) { p.shimmer = on ? 1.0f : 0.0f; } },
+    };
+    const double sr = 48000.0;
+    for (const auto& c : cases)
+    {
+        HalcyraParams p;
+        p.floatAmt = p.decay = p.size = 0.0f;
+        HalcyraEngine e(sr, 2);
+        e.prepare(sr, 509, 2);
+        const int offAt = 509 * 81, onAt = 509 * 377, n = onAt + (int) (0.2 * sr);
+        juce::AudioBuffer<float> buf(2, n);
+        buf.clear();
+        juce::AudioBuffer<float> music(buf.getArrayOfWritePointers(), 2, 0, (int) sr);
+        vantor::test::fillBassRiff(music, sr, 0.8f);
+        for (int start = 0; start < n; start += 509)
+        {
+            c.set(p, start < offAt || start >= onAt);
+            juce::AudioBuffer<float> view(buf.getArrayOfWritePointers(), 2, start, std::min(509, n - start));
+            e.setParams(p);
+            e.process(view);
+        }
+        ASSERT_GT(vantor::test::peak(buf), 0.05f) << c.stage;
+        ASSERT_LT(vantor::test::peak(buf, onAt - 9600, 9600), 1.0e-4f) << c.stage << ": the silence before must be silent";
+        EXPECT_LT(vantor::test::peak(buf, onAt), 1.0e-4f) << c.stage;
+    }
+}
