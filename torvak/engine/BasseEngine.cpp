@@ -432,13 +432,57 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         c.am[j] = std::abs(c.mid[j]);
     }
 
-    // Compressor: the detector, then its gain for each level, then the gain's own glide.
-    for (int j = 0; j < len; ++j)
+    // The tracking filters of the octave generators first: their flip-flops join the
+    // detectors' loop below.
+    if (octOn)
+        runSection(octTrackBlk, octTrackLp, c.mid, c.octTracked, len);
+    if (subRuns)
+        runSection(subTrackBlk, subTrackLp, c.mid, c.subTracked, len);
+
+    // The sample-by-sample recurrences that cannot run in steps (their coefficient or
+    // sign depends on the signal) in one loop, so that their chains overlap, with their
+    // states in locals: the compressor's and the filter's envelope followers, and the sign
+    // of each octave generator, which flips on each upward zero crossing of the tracked mid.
     {
-        const float peak = c.peak[j];
-        compEnv += (peak - compEnv) * (peak > compEnv ? compAttack : compRelease);
-        c.env[j] = compEnv;
+        float env = compEnv, fEnv = filtEnv, oPrev = octPrev, oSign = octSign, sPrev = subPrev, sSign = subSign;
+        const float att = compAttack, rel = compRelease, fAtt = filtAttack, fRel = filtRelease;
+        for (int j = 0; j < len; ++j)
+        {
+            const float peak = c.peak[j];
+            env += (peak - env) * (peak > env ? att : rel);
+            c.env[j] = env;
+            if (filterOn)
+            {
+                fEnv += (peak - fEnv) * (peak > fEnv ? fAtt : fRel);
+                c.filtEnv[j] = fEnv;
+            }
+            if (octOn)
+            {
+                const float tracked = c.octTracked[j];
+                if (tracked > 0.0f && oPrev <= 0.0f)
+                    oSign = -oSign;
+                oPrev = tracked;
+                c.octSign[j] = oSign;
+            }
+            if (subRuns)
+            {
+                const float tracked = c.subTracked[j];
+                if (tracked > 0.0f && sPrev <= 0.0f)
+                    sSign = -sSign;
+                sPrev = tracked;
+                c.subSign[j] = sSign;
+            }
+        }
+        compEnv = env;
+        if (filterOn)
+            filtEnv = fEnv;
+        if (octOn)
+            octPrev = oPrev, octSign = oSign;
+        if (subRuns)
+            subPrev = sPrev, subSign = sSign;
     }
+
+    // Compressor gain for each detector level, then the gain's own glide.
     for (int j = 0; j < lenV; ++j)
     {
         const float envLevel = c.env[j] + 1.0e-6f;
@@ -457,12 +501,14 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         const float invShape = 1.0f / pumpShape;
         // A ramp is monotonic, so its ends tell whether the pump runs at every sample.
         const bool runsThroughout = c.depth[0] > 0.001f && c.depth[len - 1] > 0.001f;
-        if (runsThroughout && ! keyed && basse::staysBelowOne(pumpPhase, pumpInc, len))
+        float phase = pumpPhase, detector = scEnv;
+        const float inc = pumpInc;
+        if (runsThroughout && ! keyed && basse::staysBelowOne(phase, inc, len))
             for (int j = 0; j < len; ++j)
             {
-                pumpPhase += pumpInc;
+                phase += inc;
                 c.scratch[j] = 1.0f;
-                c.scratch2[j] = -pumpPhase * invShape;
+                c.scratch2[j] = -phase * invShape;
             }
         else
             for (int j = 0; j < len; ++j)
@@ -473,21 +519,23 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
                     if (keyed && j < keyLen)
                     {
                         const float level = c.keyLevel[j];
-                        scEnv += (level - scEnv) * (level > scEnv ? scAttack : scRelease);
-                        if (4.0f * scEnv < 1.0f)
-                            scale = 4.0f * scEnv;
+                        detector += (level - detector) * (level > detector ? scAttack : scRelease);
+                        if (4.0f * detector < 1.0f)
+                            scale = 4.0f * detector;
                     }
                     else
                     {
-                        pumpPhase += pumpInc;
-                        if (pumpPhase >= 1.0f)
-                            pumpPhase -= 1.0f;
-                        exponent = -pumpPhase * invShape;
+                        phase += inc;
+                        if (phase >= 1.0f)
+                            phase -= 1.0f;
+                        exponent = -phase * invShape;
                     }
                 }
                 c.scratch[j] = scale;
                 c.scratch2[j] = exponent;
             }
+        pumpPhase = phase;
+        scEnv = detector;
         for (int j = 0; j < lenV; ++j)
         {
             const float depth = c.depth[j];
@@ -506,15 +554,9 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     if (filterOn)
     {
         const float maxCutoff = 0.45f * fs;
-        for (int j = 0; j < len; ++j)
-        {
-            const float peak = c.peak[j];
-            filtEnv += (peak - filtEnv) * (peak > filtEnv ? filtAttack : filtRelease);
-            c.scratch[j] = filtEnv;
-        }
         for (int j = 0; j < lenV; ++j)
         {
-            const float fc = c.cutoff[j] * basse::exp2(4.0f * c.envAmt[j] * std::min(3.0f * c.scratch[j], 1.0f));
+            const float fc = c.cutoff[j] * basse::exp2(4.0f * c.envAmt[j] * std::min(3.0f * c.filtEnv[j], 1.0f));
             c.scratch[j] = std::min(std::max(fc, 30.0f), maxCutoff);
         }
         filtCutoff = c.scratch[len - 1];
@@ -544,45 +586,39 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // crossing of the tracked mid, and the rectified mid less its slow mean an octave up.
     if (octOn)
     {
-        runSection(octTrackBlk, octTrackLp, c.mid, c.scratch, len);
-        for (int j = 0; j < len; ++j)
-        {
-            const float tracked = c.scratch[j];
-            if (tracked > 0.0f && octPrev <= 0.0f)
-                octSign = -octSign;
-            octPrev = tracked;
-            c.sign[j] = octSign;
-        }
         octEnvBlk.run(octEnv, c.am, c.scratch, len);
         for (int j = 0; j < lenV; ++j)
             c.scratch2[j] = 2.0f * c.am[j];
         octUpDcBlk.run(octUpDc, c.scratch2, c.octSig, len);
         for (int j = 0; j < lenV; ++j)
             c.octSig[j] = (c.scratch2[j] - c.octSig[j]) * c.octUp[j]
-                          + c.octSub[j] * basse::tanh(c.scratch[j] * c.sign[j] * 1.6f);
+                          + c.octSub[j] * basse::tanh(c.scratch[j] * c.octSign[j] * 1.6f);
     }
 
     // LFO phases advance whether or not their stages run.
     {
         const float chorusStep = chorusRateHz / fs, phaserStep = phaserRateHz / fs;
-        if (basse::staysBelowOne(chorusPhase, chorusStep, len) && basse::staysBelowOne(phaserPhase, phaserStep, len))
+        float cp = chorusPhase, pp = phaserPhase;
+        if (basse::staysBelowOne(cp, chorusStep, len) && basse::staysBelowOne(pp, phaserStep, len))
             for (int j = 0; j < len; ++j)
             {
-                c.chorusPhase[j] = chorusPhase += chorusStep;
-                c.phaserPhase[j] = phaserPhase += phaserStep;
+                c.chorusPhase[j] = cp += chorusStep;
+                c.phaserPhase[j] = pp += phaserStep;
             }
         else
             for (int j = 0; j < len; ++j)
             {
-                chorusPhase += chorusStep;
-                if (chorusPhase >= 1.0f)
-                    chorusPhase -= 1.0f;
-                phaserPhase += phaserStep;
-                if (phaserPhase >= 1.0f)
-                    phaserPhase -= 1.0f;
-                c.chorusPhase[j] = chorusPhase;
-                c.phaserPhase[j] = phaserPhase;
+                cp += chorusStep;
+                if (cp >= 1.0f)
+                    cp -= 1.0f;
+                pp += phaserStep;
+                if (pp >= 1.0f)
+                    pp -= 1.0f;
+                c.chorusPhase[j] = cp;
+                c.phaserPhase[j] = pp;
             }
+        chorusPhase = cp;
+        phaserPhase = pp;
     }
     if (chorusRuns)
         for (int k = 0; k < C; ++k)
@@ -600,18 +636,9 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // Sub octave: the same flip-flop from a lower tracking filter, smoothed.
     if (subRuns)
     {
-        runSection(subTrackBlk, subTrackLp, c.mid, c.scratch, len);
-        for (int j = 0; j < len; ++j)
-        {
-            const float tracked = c.scratch[j];
-            if (tracked > 0.0f && subPrev <= 0.0f)
-                subSign = -subSign;
-            subPrev = tracked;
-            c.sign[j] = subSign;
-        }
         subEnvBlk.run(subEnv, c.am, c.scratch, len);
         for (int j = 0; j < lenV; ++j)
-            c.scratch[j] = basse::tanh(c.scratch[j] * c.sign[j] * 2.2f);
+            c.scratch[j] = basse::tanh(c.scratch[j] * c.subSign[j] * 2.2f);
         runSection(subSmoothBlk, subSmoothLp, c.scratch, c.subSig, len);
         for (int j = 0; j < lenV; ++j)
             c.subSig[j] *= subLevel;
@@ -652,15 +679,20 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
     // The fuzz's output normalisation depends on the drive alone: kept (as its reciprocal)
     // for the last drive.
-    for (int j = 0; j < len; ++j)
     {
-        const float dr = c.drive[j];
-        if (dr != normDrive)
+        float lastDrive = normDrive, value = normValue;
+        for (int j = 0; j < len; ++j)
         {
-            normDrive = dr;
-            normValue = 1.0f / std::pow(std::max(1.0f, basse::fuzzShape(0.3f * dr) / 0.3f), 0.28f);
+            const float dr = c.drive[j];
+            if (dr != lastDrive)
+            {
+                lastDrive = dr;
+                value = 1.0f / std::pow(std::max(1.0f, basse::fuzzShape(0.3f * dr) / 0.3f), 0.28f);
+            }
+            c.norm[j] = value;
         }
-        c.norm[j] = normValue;
+        normDrive = lastDrive;
+        normValue = value;
     }
 
     // Subsonic cut, compression, octave generator and crossover.

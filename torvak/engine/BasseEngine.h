@@ -164,8 +164,9 @@ private:
             octUp[kChunk], gritDrive[kChunk], gritMix[kChunk], chorusDepth[kChunk], chorusMix[kChunk],
             phaserDepth[kChunk], phaserMix[kChunk];
         float keyLevel[kChunk], peak[kChunk], mid[kChunk], am[kChunk], env[kChunk], compGain[kChunk],
-            pumpGain[kChunk], monoLow[kChunk], octSig[kChunk], subSig[kChunk], gOct[kChunk], sign[kChunk],
-            scratch[kChunk], scratch2[kChunk];
+            pumpGain[kChunk], monoLow[kChunk], octSig[kChunk], subSig[kChunk], gOct[kChunk], scratch[kChunk],
+            scratch2[kChunk];
+        float filtEnv[kChunk], octTracked[kChunk], octSign[kChunk], subTracked[kChunk], subSign[kChunk];
         float stage2[kChunk], norm[kChunk], bassW[kChunk], gtrW[kChunk], wetTrim[kChunk];
         float chorusPhase[kChunk], phaserPhase[kChunk], phaserCoef[kChunk], phaserKeep[kChunk];
         // The state-variable filter's per-sample coefficients (see svfCoefficients()).
