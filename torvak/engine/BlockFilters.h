@@ -100,7 +100,7 @@ struct BlockBiquad
     struct Loaded
     {
         block::V8 h[kStep], q1, p2;
-        float b1, b2, a1, a2, c7, cy, cx, cb;
+        block::V8 b1, b2, a1, a2, c7, cy, cx, cb; // in every lane
     };
 
     BASSE_ALWAYS_INLINE void load(Loaded& v) const noexcept
@@ -109,7 +109,8 @@ struct BlockBiquad
             block::load(v.h[k], h[k]);
         block::load(v.q1, q1);
         block::load(v.p2, p2);
-        v.b1 = b1, v.b2 = b2, v.a1 = a1, v.a2 = a2, v.c7 = c7, v.cy = cy, v.cx = cx, v.cb = cb;
+        v.b1 = block::V8 {} + b1, v.b2 = block::V8 {} + b2, v.a1 = block::V8 {} + a1, v.a2 = block::V8 {} + a2;
+        v.c7 = block::V8 {} + c7, v.cy = block::V8 {} + cy, v.cx = block::V8 {} + cx, v.cb = block::V8 {} + cb;
     }
 
     // One step: kStep samples from x to y (which may be the same array), the carried state
