@@ -10,14 +10,33 @@
 // would use up the engine's whole time budget. Accuracy stays within a few float ulps.
 namespace basse
 {
+// Adding this rounds a float of magnitude below 2^22 to an integer n, which then sits in
+// the sum's low mantissa bits.
+inline constexpr float kRoundMagic = 12582912.0f; // 1.5 * 2^23
+
+// 2^n, for n in -126..127 held as n + kRoundMagic. The integer is read from the bits
+// rather than by converting the float, which for a NaN would be undefined behaviour (and
+// lets an optimiser drop the NaN); a NaN gives some power of two, and the NaN survives in
+// the polynomial it scales.
+inline float powerOfTwo(float shifted) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const std::uint32_t exponent = (bits - 0x4b400000u + 127u) << 23;
+    float v;
+    std::memcpy(&v, &exponent, sizeof v);
+    return v;
+}
+
 // e^x for 0 <= x <= 88, to about one ulp.
 inline float expNonNegative(float x) noexcept
 {
     constexpr float log2e = 1.44269504088896341f;
     constexpr float ln2Hi = 0.693145751953125f; // few mantissa bits: n * ln2Hi is exact
     constexpr float ln2Lo = 1.428606765330187045e-6f;
-    constexpr float roundMagic = 12582912.0f;   // 1.5 * 2^23: adding it rounds to an integer
-    const float fn = (x * log2e + roundMagic) - roundMagic;
+    constexpr float roundMagic = kRoundMagic;
+    const float shifted = x * log2e + roundMagic;
+    const float fn = shifted - roundMagic;
     const float r = (x - fn * ln2Hi) - fn * ln2Lo; // |r| <= ln2 / 2
     // Chebyshev fit of e^r on [-ln2/2, ln2/2], relative error below 2e-9.
     float p = 0.0013941108434f;
@@ -27,20 +46,9 @@ inline float expNonNegative(float x) noexcept
     p = p * r + 0.500000004712f;
     p = p * r + 1.00000003772f;
     p = p * r + 1.0f;
-    const auto bits = (std::uint32_t) ((int) fn + 127) << 23;
-    float scale;
-    std::memcpy(&scale, &bits, sizeof scale);
-    return p * scale;
+    return p * powerOfTwo(shifted);
 }
 
-// 2^n for an integer n in -126..127, built from its exponent bits.
-inline float powerOfTwo(int n) noexcept
-{
-    const auto bits = (std::uint32_t) (n + 127) << 23;
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 // e^x for -87 <= x <= 88 (limited to that range), to about one ulp; branch-free, so a loop
 // of it vectorises.
@@ -49,9 +57,10 @@ inline float exp(float x) noexcept
     constexpr float log2e = 1.44269504088896341f;
     constexpr float ln2Hi = 0.693145751953125f;
     constexpr float ln2Lo = 1.428606765330187045e-6f;
-    constexpr float roundMagic = 12582912.0f;
+    constexpr float roundMagic = kRoundMagic;
     x = std::min(std::max(x, -87.0f), 88.0f);
-    const float fn = (x * log2e + roundMagic) - roundMagic;
+    const float shifted = x * log2e + roundMagic;
+    const float fn = shifted - roundMagic;
     const float r = (x - fn * ln2Hi) - fn * ln2Lo;
     float p = 0.0013941108434f;
     p = p * r + 0.00837512639815f;
@@ -60,15 +69,16 @@ inline float exp(float x) noexcept
     p = p * r + 0.500000004712f;
     p = p * r + 1.00000003772f;
     p = p * r + 1.0f;
-    return p * powerOfTwo((int) fn);
+    return p * powerOfTwo(shifted);
 }
 
 // 2^x for -126 <= x <= 127 (limited to that range), to about one ulp.
 inline float exp2(float x) noexcept
 {
-    constexpr float roundMagic = 12582912.0f;
+    constexpr float roundMagic = kRoundMagic;
     x = std::min(std::max(x, -126.0f), 127.0f);
-    const float fn = (x + roundMagic) - roundMagic;
+    const float shifted = x + roundMagic;
+    const float fn = shifted - roundMagic;
     const float r = (x - fn) * 0.693147180559945309f; // |r| <= ln2 / 2
     float p = 0.0013941108434f;
     p = p * r + 0.00837512639815f;
@@ -77,7 +87,7 @@ inline float exp2(float x) noexcept
     p = p * r + 0.500000004712f;
     p = p * r + 1.00000003772f;
     p = p * r + 1.0f;
-    return p * powerOfTwo((int) fn);
+    return p * powerOfTwo(shifted);
 }
 
 // Natural logarithm of a positive normal float, to about one ulp (Cephes' logf).
@@ -142,7 +152,7 @@ inline float tanFirstQuadrant(float x) noexcept
 // sin(2 pi p) for any p of moderate size: reduced to a quarter cycle, then a polynomial.
 inline float sinTwoPi(float p) noexcept
 {
-    constexpr float roundMagic = 12582912.0f;
+    constexpr float roundMagic = kRoundMagic;
     float q = p - ((p + roundMagic) - roundMagic); // -0.5 .. 0.5 cycles
     q = q > 0.25f ? 0.5f - q : q;
     q = q < -0.25f ? -0.5f - q : q;

@@ -32,7 +32,7 @@ TEST(BasseEngineControl, FadesInOnceAfterTheFirstPrepareOnly)
     p.mix = 0.0f; // dry path: output = input x output gain, whatever the chain does
     const int ramp = (int) std::floor(0.03 * kFs); // 1440 samples
     auto out = renderConstant(e, p, ramp + 100);
-    EXPECT_NEAR(out[0], 0.5f / ramp, 1.0e-4f);
+    EXPECT_NEAR(out[0], 0.5f / (float) ramp, 1.0e-4f);
     EXPECT_NEAR(out[(size_t) ramp / 2 - 1], 0.25f, 1.0e-3f);
     EXPECT_LT(out[(size_t) ramp - 2], 0.5f);
     EXPECT_NEAR(out[(size_t) ramp - 1], 0.5f, 1.0e-5f);

@@ -259,7 +259,7 @@ struct BasseEngineReference
                 {
                     auto& line = chorus[k];
                     const int len = (int) line.size();
-                    const T lfo = std::sin(2 * pi * (T(chorusPhase) + T(0.5) * k));
+                    const T lfo = std::sin(2 * pi * (T(chorusPhase) + T(0.5) * T(k)));
                     const T dl = ((9 * D + 2) * (T(0.5) * lfo + T(0.5)) + T(0.5)) * T(0.001) * fs;
                     int& p = chorusPos[k];
                     line[(size_t) p] = s;
