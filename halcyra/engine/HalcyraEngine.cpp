@@ -5,6 +5,7 @@
 namespace
 {
 namespace fast = halcyra::fast;
+namespace simd = halcyra::simd;
 
 struct MoodRow
 {
@@ -315,6 +316,14 @@ float HalcyraEngine::haze(int channel, float x) noexcept
 
 void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
+    hazeBlock(inL, inR, outL, outR, n, [](int) {});
+}
+
+// side(i) runs in the low-pass loop, for work that does not need the haze: the loop's own
+// chain is short of work.
+template <typename Side>
+void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n, Side&& side) noexcept
+{
     float* drive = rampA;
     float* gain = rampB;
     fillRamp(driveRamp, drive, n);
@@ -334,6 +343,7 @@ void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, f
         hR += (outR[i] - hR) * c;
         outL[i] = hL;
         outR[i] = hR;
+        side(i);
     }
     hazeLp[0] = hL;
     hazeLp[1] = hR;
@@ -343,6 +353,47 @@ void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, f
         allPassRun(st, outR, gain, n);
 }
 
+// The tape voice's clock: wow and flutter, and the read phase they move. It takes nothing
+// from the signal either.
+struct HalcyraEngine::PitchClock
+{
+    HalcyraEngine& e;
+    float wp, fp, rp;
+    fast::Rotor wow, flutter;
+    const float wowStep, flutterStep, wowDepth, flutterDepth, ratio, invP;
+
+    explicit PitchClock(HalcyraEngine& engine)
+        : e(engine), wp(e.wowPhase), fp(e.flutterPhase), rp(e.readPhase), wow(e.wowOsc), flutter(e.flutterOsc),
+          wowStep(0.6f * e.invRate), flutterStep(1.3f * e.invRate), wowDepth(0.018f * e.wobble + 0.004f),
+          flutterDepth(0.004f * e.wobble + 0.001f), ratio(e.pitchRatio), invP(e.invPitchWindow)
+    {
+    }
+    ~PitchClock()
+    {
+        e.wowPhase = wp;
+        e.flutterPhase = fp;
+        e.readPhase = rp;
+        e.wowOsc = wow;
+        e.flutterOsc = flutter;
+    }
+
+    // The read phase of head A for the next sample.
+    float next() noexcept
+    {
+        wp = wrap01(wp + wowStep);
+        fp = wrap01(fp + flutterStep);
+        wow.advance();
+        flutter.advance();
+        const float rate = ratio * (1.0f + wowDepth * wow.s + flutterDepth * flutter.s);
+        rp += (1.0f - rate) * invP;
+        while (rp >= 1.0f)
+            rp -= 1.0f;
+        while (rp < 0.0f)
+            rp += 1.0f;
+        return rp;
+    }
+};
+
 float HalcyraEngine::pitchDownSample(float x) noexcept
 {
     pitchBlock(&x, 1);
@@ -351,35 +402,17 @@ float HalcyraEngine::pitchDownSample(float x) noexcept
 
 void HalcyraEngine::pitchBlock(float* x, int n) noexcept
 {
-    // The heads' phases depend only on the oscillators: all of them first, in a short loop.
-    float* phaseA = scratchA;
+    float* phase = pitchPhase;
     {
-        float wp = wowPhase, fp = flutterPhase, rp = readPhase;
-        auto wow = wowOsc, flutter = flutterOsc;
-        const float wowStep = 0.6f * invRate, flutterStep = 1.3f * invRate;
-        const float wowDepth = 0.018f * wobble + 0.004f, flutterDepth = 0.004f * wobble + 0.001f;
-        const float ratio = pitchRatio, invP = invPitchWindow;
+        PitchClock clock(*this);
         for (int i = 0; i < n; ++i)
-        {
-            wp = wrap01(wp + wowStep);
-            fp = wrap01(fp + flutterStep);
-            wow.advance();
-            flutter.advance();
-            const float rate = ratio * (1.0f + wowDepth * wow.s + flutterDepth * flutter.s);
-            rp += (1.0f - rate) * invP;
-            while (rp >= 1.0f)
-                rp -= 1.0f;
-            while (rp < 0.0f)
-                rp += 1.0f;
-            phaseA[i] = rp;
-        }
-        wowPhase = wp;
-        flutterPhase = fp;
-        readPhase = rp;
-        wowOsc = wow;
-        flutterOsc = flutter;
+            phase[i] = clock.next();
     }
+    pitchHeads(x, phase, n);
+}
 
+void HalcyraEngine::pitchHeads(float* x, float* phaseA, int n) noexcept
+{
     // Delays and sine windows of both heads (no state: runs in vectors).
     float* delayA = scratchB;
     float* delayB = scratchC;
@@ -543,46 +576,61 @@ float HalcyraEngine::genStatic() noexcept
     return bed;
 }
 
-void HalcyraEngine::staticBlock(const float* level, float* bed, int n) noexcept
+// The static bed's generator, with its state in locals for the length of a loop. It
+// takes nothing from the signal, so process() runs it inside another stage's loop whose
+// own chain leaves the processor idle most of the time.
+struct HalcyraEngine::StaticVoice
 {
-    switch (noiseType)
-    {
-        case 1: staticRun<1>(level, bed, n); break;
-        case 2: staticRun<2>(level, bed, n); break;
-        case 3: staticRun<3>(level, bed, n); break;
-        default: staticRun<0>(level, bed, n); break;
-    }
-}
+    HalcyraEngine& e;
+    const int type;
+    const float t;
+    float b, c, h, amp, sign, dropLevel;
+    juce::uint64 seed;
+    // The four oscillators (60 Hz, 120 Hz, 1.9 Hz, 5.3 Hz) turn side by side in one vector.
+    simd::f4 phase, oc, os;
+    const simd::f4 stepC, stepS, step;
+    const float chance, tapeHiss, bedGain, clickGain;
 
-template <int Type>
-void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
-{
-    using namespace halcyra::simd;
-    using namespace halcyra::fast::random;
-    const float t = staticTone;
-    // States in locals: the loop's chains stay in registers. The four oscillators (60 Hz,
-    // 120 Hz, 1.9 Hz, 5.3 Hz) turn side by side in one vector.
-    float b = rumble, c = rumbleLp, h = hiss, amp = crackleAmp, sign = crackleSign, dropLevel = drop;
-    juce::uint64 seed = noiseSeed;
-    f4 phase { phase60, phase120, phaseSwell1, phaseSwell2 };
-    f4 oc { hum60.c, hum120.c, swell1.c, swell2.c }, os { hum60.s, hum120.s, swell1.s, swell2.s };
-    const f4 stepC { hum60.stepC, hum120.stepC, swell1.stepC, swell2.stepC };
-    const f4 stepS { hum60.stepS, hum120.stepS, swell1.stepS, swell2.stepS };
-    const f4 step = f4 { 60.0f, 120.0f, 1.9f, 5.3f } * invRate, one = splat(1.0f);
-    const float chance = (Type == 2 ? 0.0045f : 0.0004f) + 0.0016f * t;
-    const float tapeHiss = 0.3f + 0.25f * t, bedGain = 0.9f + 0.2f * t, clickGain = t + 0.35f;
-    for (int i = 0; i < n; ++i)
+    explicit StaticVoice(HalcyraEngine& engine)
+        : e(engine), type(e.noiseType), t(e.staticTone), b(e.rumble), c(e.rumbleLp), h(e.hiss), amp(e.crackleAmp),
+          sign(e.crackleSign), dropLevel(e.drop), seed(e.noiseSeed),
+          phase { e.phase60, e.phase120, e.phaseSwell1, e.phaseSwell2 }, oc { e.hum60.c, e.hum120.c, e.swell1.c, e.swell2.c },
+          os { e.hum60.s, e.hum120.s, e.swell1.s, e.swell2.s },
+          stepC { e.hum60.stepC, e.hum120.stepC, e.swell1.stepC, e.swell2.stepC },
+          stepS { e.hum60.stepS, e.hum120.stepS, e.swell1.stepS, e.swell2.stepS },
+          step(simd::f4 { 60.0f, 120.0f, 1.9f, 5.3f } * e.invRate), chance((type == 2 ? 0.0045f : 0.0004f) + 0.0016f * t),
+          tapeHiss(0.3f + 0.25f * t), bedGain(0.9f + 0.2f * t), clickGain(t + 0.35f)
     {
-        if (level[i] <= 0.0001f)
+    }
+    ~StaticVoice()
+    {
+        e.rumble = b;
+        e.rumbleLp = c;
+        e.hiss = h;
+        e.crackleAmp = amp;
+        e.crackleSign = sign;
+        e.drop = dropLevel;
+        e.noiseSeed = seed;
+        e.phase60 = phase[0];
+        e.phase120 = phase[1];
+        e.phaseSwell1 = phase[2];
+        e.phaseSwell2 = phase[3];
+        fast::Rotor* osc[4] = { &e.hum60, &e.hum120, &e.swell1, &e.swell2 };
+        for (int k = 0; k < 4; ++k)
         {
-            bed[i] = 0.0f;
-            continue;
+            osc[k]->c = oc[k];
+            osc[k]->s = os[k];
         }
+    }
+
+    float next() noexcept
+    {
+        using namespace fast::random;
         // The generator's values for this sample: white noise, then (Rain) the drop check
         // and perhaps its level, then the crackle check.
         const float w = 2.0f * floatOf(ahead(seed, 1)) - 1.0f;
         juce::uint64 check = ahead(seed, 2);
-        if constexpr (Type == 3)
+        if (type == 3)
         {
             if (floatOf(check) < 0.004f)
             {
@@ -598,9 +646,9 @@ void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
         c += (b - c) * 0.05f;
         const float rumbleOut = 6.0f * c;
 
-        const f4 p = phase + step;
+        const simd::f4 p = phase + step, one = simd::splat(1.0f);
         phase = p >= one ? p - one : p;
-        const f4 nc = oc * stepC - os * stepS;
+        const simd::f4 nc = oc * stepC - os * stepS;
         os = os * stepC + oc * stepS;
         oc = nc;
         const float hum = 0.13f * os[0] + 0.05f * os[1];
@@ -609,14 +657,15 @@ void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
         h += (w - h) * 0.14f;
         const float hissOut = 0.7f * h;
 
-        if constexpr (Type == 1)
-            v += tapeHiss * hissOut;
-        if constexpr (Type == 2)
-            v *= 0.75f;
-        if constexpr (Type == 3)
+        switch (type)
         {
-            dropLevel *= 0.86f;
-            v = 0.6f * v + 1.3f * dropLevel * hissOut;
+            case 1: v += tapeHiss * hissOut; break;
+            case 2: v *= 0.75f; break;
+            case 3:
+                dropLevel *= 0.86f;
+                v = 0.6f * v + 1.3f * dropLevel * hissOut;
+                break;
+            default: break;
         }
 
         if (floatOf(check) < chance)
@@ -626,7 +675,7 @@ void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
             sign = boolOf(seed) ? 1.0f : -1.0f;
         }
         float click;
-        if constexpr (Type == 2)
+        if (type == 2)
         {
             amp *= 0.6f;
             click = sign * amp;
@@ -636,25 +685,15 @@ void HalcyraEngine::staticRun(const float* level, float* bed, int n) noexcept
             amp *= 0.5f;
             click = 0.45f * sign * amp;
         }
-        bed[i] = v * bedGain + click * clickGain;
+        return v * bedGain + click * clickGain;
     }
-    rumble = b;
-    rumbleLp = c;
-    hiss = h;
-    crackleAmp = amp;
-    crackleSign = sign;
-    drop = dropLevel;
-    noiseSeed = seed;
-    phase60 = phase[0];
-    phase120 = phase[1];
-    phaseSwell1 = phase[2];
-    phaseSwell2 = phase[3];
-    fast::Rotor* osc[4] = { &hum60, &hum120, &swell1, &swell2 };
-    for (int k = 0; k < 4; ++k)
-    {
-        osc[k]->c = oc[k];
-        osc[k]->s = os[k];
-    }
+};
+
+void HalcyraEngine::staticBlock(const float* level, float* bed, int n) noexcept
+{
+    StaticVoice voice(*this);
+    for (int i = 0; i < n; ++i)
+        bed[i] = level[i] > 0.0001f ? voice.next() : 0.0f;
 }
 
 void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
@@ -680,14 +719,43 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         float* wR = chunkWetR;
         anchorOscillators();
 
-        hazeBlock(inL, inR, xL, xR, len);
+        // The haze, with the tape voice's clock and the static bed riding in its low-pass
+        // loop: neither needs the signal. The static bed runs the engine's Random on a local
+        // copy of its seed.
+        const bool staticOn = staticRamp.isSmoothing() || staticRamp.getTargetValue() > 0.0001f;
+        const bool pitchOn = pitchActive;
+        if (staticOn)
+        {
+            fillRamp(staticRamp, staticLevel, len);
+            noiseSeed = (juce::uint64) rng.getSeed();
+        }
+        auto haze = [&](auto withPitch, auto withStatic) {
+            PitchClock clock(*this);
+            StaticVoice bed(*this);
+            hazeBlock(inL, inR, xL, xR, len, [&](int i) {
+                if constexpr (decltype(withPitch)::value)
+                    pitchPhase[i] = clock.next();
+                if constexpr (decltype(withStatic)::value)
+                    staticBed[i] = staticLevel[i] > 0.0001f ? bed.next() : 0.0f;
+            });
+        };
+        if (pitchOn && staticOn)
+            haze(std::true_type {}, std::true_type {});
+        else if (pitchOn)
+            haze(std::true_type {}, std::false_type {});
+        else if (staticOn)
+            haze(std::false_type {}, std::true_type {});
+        else
+            haze(std::false_type {}, std::false_type {});
+        if (staticOn)
+            rng.setSeed((juce::int64) noiseSeed);
 
         // The tape voice is mono from here up to the reverb.
-        if (pitchActive)
+        if (pitchOn)
         {
             for (int i = 0; i < len; ++i)
                 xL[i] = 0.5f * (xL[i] + xR[i]);
-            pitchBlock(xL, len);
+            pitchHeads(xL, pitchPhase, len);
             std::copy(xL, xL + len, xR);
         }
 
@@ -750,20 +818,13 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             postLp[1] = lpR;
         }
 
-        // The static bed runs the engine's Random on a local copy of its seed.
-        if (staticRamp.isSmoothing() || staticRamp.getTargetValue() > 0.0001f)
+        if (staticOn)
         {
-            float* level = rampA;
-            float* bed = wL;
-            fillRamp(staticRamp, level, len);
-            noiseSeed = (juce::uint64) rng.getSeed();
-            staticBlock(level, bed, len);
-            rng.setSeed((juce::int64) noiseSeed);
             for (int i = 0; i < len; ++i)
             {
-                if (level[i] > 0.0001f)
+                if (staticLevel[i] > 0.0001f)
                 {
-                    const float noise = 0.3f * level[i] * bed[i];
+                    const float noise = 0.3f * staticLevel[i] * staticBed[i];
                     xL[i] += noise;
                     xR[i] += noise;
                 }

@@ -101,8 +101,14 @@ private:
     void pitchBlock(float* x, int n) noexcept;                    // in place
     void reverseBlock(const float* in, float* out, int n) noexcept;
     void reverseSkip(const float* in, int n) noexcept;            // history only, output unused
+    // Stages' per-sample steps with their state in locals for the length of a loop.
     struct ChorusVoice;
     struct ShimmerVoice;
+    struct StaticVoice;
+    struct PitchClock;
+    void pitchHeads(float* x, float* phase, int n) noexcept; // the pitch stage after its clock
+    template <typename Side>
+    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n, Side&& side) noexcept;
     // The static bed's values where level > 0.0001 (0 elsewhere); the generator runs only there.
     void staticBlock(const float* level, float* bed, int n) noexcept;
     // Send in, wet out (in and out may be the same arrays); highPass: the send still needs
@@ -111,8 +117,6 @@ private:
     void crtBlock(float* left, float* right, int n) noexcept;     // in place
     void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
 
-    template <int NoiseType>
-    void staticRun(const float* level, float* bed, int n) noexcept;
 
     void prepareReverb();
     void resetReverb();
@@ -132,6 +136,7 @@ private:
     alignas(32) float chunkXL[kChunk] {}, chunkXR[kChunk] {}, chunkWetL[kChunk] {}, chunkWetR[kChunk] {};
     alignas(32) float rampA[kChunk] {}, rampB[kChunk] {}, rampC[kChunk] {}; // ramp values and scratch
     alignas(32) float scratchA[kChunk] {}, scratchB[kChunk] {}, scratchC[kChunk] {}, scratchD[kChunk] {};
+    alignas(32) float staticLevel[kChunk] {}, staticBed[kChunk] {}, pitchPhase[kChunk] {};
     // The network's sub-block: delays sample by sample (eight lines to a row), taps and
     // feedback line by line (a sample to a column), padded to whole groups of four.
     static constexpr int kNetSpan = kNetBlock + 4;
