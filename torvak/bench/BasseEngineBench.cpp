@@ -1,6 +1,7 @@
 // Engine cost at 48 kHz stereo in 512-sample blocks. "realtime" is seconds of audio
 // rendered per second of CPU time on one core.
 #include "engine/BasseEngine.h"
+#include "../tests/engine/BasseEngineProbe.h"
 
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
@@ -126,6 +127,23 @@ void OneStage(benchmark::State& state)
     runEngine(state, e, p);
 }
 
+// The heaviest setting through the portable build of the chain and the SSE2 convolution,
+// as on a CPU without AVX2 and FMA.
+void EveryStageOnCab1024Portable(benchmark::State& state)
+{
+    vantor::test::TempDir dir;
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    e.loadCabIR(writeLongIr(dir));
+    BasseEngineProbe probe { e };
+    probe.usePortableBuild();
+    if (! probe.useKernels("sse2"))
+        state.SkipWithError("no SSE2 kernels on this CPU");
+    auto p = everyStageOn();
+    p.cabIr = true;
+    runEngine(state, e, p);
+}
+
 // The convolution alone, per kernel: 64-sample chunks through 1024 taps, one channel.
 void CabFir1024(benchmark::State& state)
 {
@@ -160,6 +178,8 @@ BENCHMARK(Defaults);
 BENCHMARK(EveryStageOn);
 BENCHMARK(EveryStageOnCabSynthesised);
 BENCHMARK(EveryStageOnCab1024);
+BENCHMARK(EveryStageOnCab1024Portable);
+
 BENCHMARK(OneStage)->DenseRange(0, 5);
 BENCHMARK(CabFir1024)->DenseRange(0, 3);
 

@@ -312,7 +312,7 @@ BASSE_ALWAYS_INLINE void takeNext(SV& sv, float* dst, int len) noexcept
             dst[j] = sv.getNextValue();
 }
 
-template <int C>
+template <int C, typename V>
 BASSE_ALWAYS_INLINE void runSections(const basse::BlockBiquad& design, basse::Biquad* sections, float* const* in, float* const* out,
                         int len) noexcept
 {
@@ -322,7 +322,7 @@ BASSE_ALWAYS_INLINE void runSections(const basse::BlockBiquad& design, basse::Bi
         s1[k] = sections[k].s1;
         s2[k] = sections[k].s2;
     }
-    design.run<C>(s1, s2, in, out, len);
+    design.run<C, V>(s1, s2, in, out, len);
     for (int k = 0; k < C; ++k)
     {
         sections[k].s1 = s1[k];
@@ -330,15 +330,16 @@ BASSE_ALWAYS_INLINE void runSections(const basse::BlockBiquad& design, basse::Bi
     }
 }
 
+template <typename V>
 BASSE_ALWAYS_INLINE void runSection(const basse::BlockBiquad& design, basse::Biquad& section, const float* in, float* out,
                        int len) noexcept
 {
-    design.run<1>(&section.s1, &section.s2, &in, &out, len);
+    design.run<1, V>(&section.s1, &section.s2, &in, &out, len);
 }
 
 // Sections in series (see basse::runSeries), with their states in the sections: stage n
 // of channel c is sections[n][c].
-template <int C, std::size_t N>
+template <int C, typename V, std::size_t N>
 BASSE_ALWAYS_INLINE void runSeries(const basse::BlockBiquad* const (&designs)[N], basse::Biquad* const (&sections)[N],
                                    const float* const (&in)[N][2], float* const (&out)[N][2], int len) noexcept
 {
@@ -349,7 +350,7 @@ BASSE_ALWAYS_INLINE void runSeries(const basse::BlockBiquad* const (&designs)[N]
             s1[n][k] = sections[n][k].s1;
             s2[n][k] = sections[n][k].s2;
         }
-    basse::runSeries<C, N>(designs, s1, s2, in, out, len);
+    basse::runSeries<C, V, N>(designs, s1, s2, in, out, len);
     for (std::size_t n = 0; n < N; ++n)
         for (int k = 0; k < C; ++k)
         {
@@ -369,17 +370,17 @@ void BasseEngine::runChunk(float* out0, float* out1, int len, bool keyed, int ke
     if (wide)
         runChunkWide<C>(out0, out1, len, keyed, keyLen);
     else
-        runChunkBody<C>(out0, out1, len, keyed, keyLen);
+        runChunkBody<C, basse::block::Pair>(out0, out1, len, keyed, keyLen);
 }
 
 template <int C>
 __attribute__((target("avx2,fma"))) void BasseEngine::runChunkWide(float* out0, float* out1, int len, bool keyed,
                                                                    int keyLen) noexcept
 {
-    runChunkBody<C>(out0, out1, len, keyed, keyLen);
+    runChunkBody<C, basse::block::V8>(out0, out1, len, keyed, keyLen);
 }
 
-template <int C>
+template <int C, typename V>
 BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept
 {
     auto& c = chunk;
@@ -435,9 +436,9 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // The tracking filters of the octave generators first: their flip-flops join the
     // detectors' loop below.
     if (octOn)
-        runSection(octTrackBlk, octTrackLp, c.mid, c.octTracked, len);
+        runSection<V>(octTrackBlk, octTrackLp, c.mid, c.octTracked, len);
     if (subRuns)
-        runSection(subTrackBlk, subTrackLp, c.mid, c.subTracked, len);
+        runSection<V>(subTrackBlk, subTrackLp, c.mid, c.subTracked, len);
 
     // The sample-by-sample recurrences that cannot run in steps (their coefficient or
     // sign depends on the signal) in one loop, so that their chains overlap, with their
@@ -492,7 +493,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         const float reduced = gdb > -100.0f ? basse::exp(gdb * kDbToNeper) : 0.0f; // 10^(gdb / 20)
         c.scratch[j] = over > 0.0f ? reduced : 1.0f;
     }
-    compGainBlk.run(compGain, c.scratch, c.compGain, len);
+    compGainBlk.run<V>(compGain, c.scratch, c.compGain, len);
 
     // Pump gain: from the side-chain's level while it lasts, else from the tempo phase.
     // The phase and the detector run sample by sample; the exponential a vector at a time.
@@ -547,7 +548,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         std::fill(c.pumpGain, c.pumpGain + len, 1.0f);
 
     if (sharedLow)
-        crossBlk.run(crossLow[0], c.mid, c.monoLow, len);
+        crossBlk.run<V>(crossLow[0], c.mid, c.monoLow, len);
 
     // Envelope filter coefficients: the envelope sweeps the cutoff up to four octaves either
     // way, fully from a level of 1/3 up.
@@ -586,10 +587,10 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // crossing of the tracked mid, and the rectified mid less its slow mean an octave up.
     if (octOn)
     {
-        octEnvBlk.run(octEnv, c.am, c.scratch, len);
+        octEnvBlk.run<V>(octEnv, c.am, c.scratch, len);
         for (int j = 0; j < lenV; ++j)
             c.scratch2[j] = 2.0f * c.am[j];
-        octUpDcBlk.run(octUpDc, c.scratch2, c.octSig, len);
+        octUpDcBlk.run<V>(octUpDc, c.scratch2, c.octSig, len);
         for (int j = 0; j < lenV; ++j)
             c.octSig[j] = (c.scratch2[j] - c.octSig[j]) * c.octUp[j]
                           + c.octSub[j] * basse::tanh(c.scratch[j] * c.octSign[j] * 1.6f);
@@ -636,10 +637,10 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // Sub octave: the same flip-flop from a lower tracking filter, smoothed.
     if (subRuns)
     {
-        subEnvBlk.run(subEnv, c.am, c.scratch, len);
+        subEnvBlk.run<V>(subEnv, c.am, c.scratch, len);
         for (int j = 0; j < lenV; ++j)
             c.scratch[j] = basse::tanh(c.scratch[j] * c.subSign[j] * 2.2f);
-        runSection(subSmoothBlk, subSmoothLp, c.scratch, c.subSig, len);
+        runSection<V>(subSmoothBlk, subSmoothLp, c.scratch, c.subSig, len);
         for (int j = 0; j < lenV; ++j)
             c.subSig[j] *= subLevel;
     }
@@ -651,14 +652,14 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     {
         for (int j = 0; j < lenV; ++j)
             c.scratch2[j] = 2.0f * c.am[j];
-        gtrOctEnvBlk.run(gtrOctEnv, c.scratch2, c.scratch, len);
+        gtrOctEnvBlk.run<V>(gtrOctEnv, c.scratch2, c.scratch, len);
         for (int j = 0; j < lenV; ++j)
         {
             const float e = c.drive[j];
             const float kg = e > 8.0f ? 5.4f : 0.35f * e + 2.6f;
             c.scratch[j] = basse::tanh((c.scratch2[j] - c.scratch[j]) * kg);
         }
-        runSeries<1, 2>({ &gtrOctHpBlk, &gtrOctLpBlk }, { &gtrOctHp, &gtrOctLp }, { { c.scratch }, { c.scratch } },
+        runSeries<1, V, 2>({ &gtrOctHpBlk, &gtrOctLpBlk }, { &gtrOctHp, &gtrOctLp }, { { c.scratch }, { c.scratch } },
                         { { c.scratch }, { c.gOct } }, len);
         for (int j = 0; j < lenV; ++j)
             c.gOct[j] *= gtrOctAmt;
@@ -696,7 +697,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
 
     // Subsonic cut, compression, octave generator and crossover.
-    dcBlk.run<C>(dcState.data(), x, t, len);
+    dcBlk.run<C, V>(dcState.data(), x, t, len);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
         {
@@ -709,7 +710,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     else
     {
         float* const low[2] = { c.low[0], c.low[1] };
-        crossBlk.run<C>(crossLow.data(), s, low, len);
+        crossBlk.run<C, V>(crossLow.data(), s, low, len);
     }
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
@@ -729,7 +730,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // Bass rig: clean low band, driven high band with its growl, sub octave.
     if (growlRuns)
     {
-        runSeries<C, 2>({ &driveBlk, &growlBlk }, { driveLp.data(), growlBp.data() }, { { s[0], s[1] }, { t[0], t[1] } },
+        runSeries<C, V, 2>({ &driveBlk, &growlBlk }, { driveLp.data(), growlBp.data() }, { { s[0], s[1] }, { t[0], t[1] } },
                         { { t[0], t[1] }, { u[0], u[1] } }, len);
         const float growlGain = 11.0f * growlAmt + 2.0f;
         for (int k = 0; k < C; ++k)
@@ -739,7 +740,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
     else
     {
-        runSections<C>(driveBlk, driveLp.data(), s, t, len);
+        runSections<C, V>(driveBlk, driveLp.data(), s, t, len);
         for (int k = 0; k < C; ++k)
             for (int j = 0; j < lenV; ++j)
                 c.t[k][j] = 1.7f * basse::tanh(c.t[k][j] * bassDriveGain);
@@ -760,7 +761,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             const float bass = 3.0f * c.low[k][j] + c.t[k][j] + 2.0f * c.subSig[j];
             c.s[k][j] = bass * c.bassW[j] + c.gtr[k][j] * c.gtrW[j];
         }
-    runSeries<C, 3>({ &bodyBlk, &presBlk, &cabLpBlk }, { bodyPeak.data(), presPeak.data(), cabLp.data() },
+    runSeries<C, V, 3>({ &bodyBlk, &presBlk, &cabLpBlk }, { bodyPeak.data(), presPeak.data(), cabLp.data() },
                     { { s[0], s[1] }, { s[0], s[1] }, { s[0], s[1] } }, { { s[0], s[1] }, { s[0], s[1] }, { s[0], s[1] } },
                     len);
 
@@ -855,8 +856,8 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
             c.u[k][j] = std::abs(c.s[k][j]);
-    transFastBlk.run<C>(transFast.data(), u, t, len);
-    transSlowBlk.run<C>(transSlow.data(), u, u, len);
+    transFastBlk.run<C, V>(transFast.data(), u, t, len);
+    transSlowBlk.run<C, V>(transSlow.data(), u, u, len);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
         {
@@ -864,7 +865,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             const float v = c.s[k][j];
             c.s[k][j] = lead > 0.0f ? v * (1.0f + 0.45f * std::min(7.0f * lead, 1.0f)) : v;
         }
-    runSections<C>(outBlk, outLp.data(), s, s, len);
+    runSections<C, V>(outBlk, outLp.data(), s, s, len);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
         {

@@ -179,7 +179,7 @@ private:
     void runChunk(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
     template <int C>
     void runChunkWide(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
-    template <int C>
+    template <int C, typename V>
     void runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
     bool wide = false; // the AVX2 and FMA build of the chain runs
     // Convolves `count` samples of one channel in place (count <= kChunk).

@@ -11,31 +11,60 @@
 // operations is about a third as long as running sample by sample, and the work a sixth.
 // The arithmetic differs from the sample-by-sample form only in rounding.
 //
-// The vectors are the compilers' generic vector type, so the same code becomes AVX in a
-// function built for AVX and pairs of SSE operations elsewhere. Only always-inlined
-// functions take or return them.
+// The steps are written once for a vector type V of eight lanes: the compilers' 32-byte
+// vector in code built for AVX, a pair of 16-byte vectors elsewhere (a 32-byte vector
+// without AVX is taken apart lane by lane for every broadcast and shuffle). Only
+// always-inlined functions take or return them.
 namespace basse
 {
 inline constexpr int kStep = 8; // the steps below are written out for eight lanes
 // The run functions interleave C channels, C being 1 or 2.
 
+#define BASSE_ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace block
 {
 typedef float V8 __attribute__((vector_size(32)));
+typedef float V4 __attribute__((vector_size(16)));
 
-#define BASSE_ALWAYS_INLINE inline __attribute__((always_inline))
+// Eight lanes as two SSE vectors.
+struct Pair
+{
+    V4 lo, hi;
+};
+
+BASSE_ALWAYS_INLINE Pair operator+(const Pair& a, const Pair& b) noexcept { return { a.lo + b.lo, a.hi + b.hi }; }
+BASSE_ALWAYS_INLINE Pair operator-(const Pair& a, const Pair& b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
+BASSE_ALWAYS_INLINE Pair operator*(const Pair& a, const Pair& b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
+BASSE_ALWAYS_INLINE Pair operator*(const Pair& a, float s) noexcept { return { a.lo * s, a.hi * s }; }
 
 BASSE_ALWAYS_INLINE void load(V8& v, const float* p) noexcept { std::memcpy(&v, p, sizeof v); }
+BASSE_ALWAYS_INLINE void load(Pair& v, const float* p) noexcept
+{
+    std::memcpy(&v.lo, p, sizeof v.lo);
+    std::memcpy(&v.hi, p + 4, sizeof v.hi);
+}
 
-// Lane l of a vector.
-BASSE_ALWAYS_INLINE float lane(const V8& v, int l) noexcept { return v[(unsigned) l]; }
+BASSE_ALWAYS_INLINE void store(float* p, const V8& v) noexcept { std::memcpy(p, &v, sizeof v); }
+BASSE_ALWAYS_INLINE void store(float* p, const Pair& v) noexcept
+{
+    std::memcpy(p, &v.lo, sizeof v.lo);
+    std::memcpy(p + 4, &v.hi, sizeof v.hi);
+}
+
+BASSE_ALWAYS_INLINE void broadcast(V8& v, float s) noexcept { v = V8 { s, s, s, s, s, s, s, s }; }
+BASSE_ALWAYS_INLINE void broadcast(Pair& v, float s) noexcept { v.lo = v.hi = V4 { s, s, s, s }; }
+
+// Lane 0 (of a vector holding one value in every lane).
+BASSE_ALWAYS_INLINE float first(const V8& v) noexcept { return v[0]; }
+BASSE_ALWAYS_INLINE float first(const Pair& v) noexcept { return v.lo[0]; }
 
 // Lane 6 or 7 in every lane: the state after a step stays in vectors, so the next step
 // needs no trip through a scalar and back.
 BASSE_ALWAYS_INLINE void splat6(V8& out, const V8& v) noexcept { out = __builtin_shufflevector(v, v, 6, 6, 6, 6, 6, 6, 6, 6); }
 BASSE_ALWAYS_INLINE void splat7(V8& out, const V8& v) noexcept { out = __builtin_shufflevector(v, v, 7, 7, 7, 7, 7, 7, 7, 7); }
-
-BASSE_ALWAYS_INLINE void store(float* p, const V8& v) noexcept { std::memcpy(p, &v, sizeof v); }
+BASSE_ALWAYS_INLINE void splat6(Pair& out, const Pair& v) noexcept { out.lo = out.hi = __builtin_shufflevector(v.hi, v.hi, 2, 2, 2, 2); }
+BASSE_ALWAYS_INLINE void splat7(Pair& out, const Pair& v) noexcept { out.lo = out.hi = __builtin_shufflevector(v.hi, v.hi, 3, 3, 3, 3); }
 } // namespace block
 
 // A second-order section in transposed direct form II (the framework's form and state),
@@ -97,65 +126,72 @@ struct BlockBiquad
     }
 
     // The coefficients as vectors, loaded once for a run of steps.
+    template <typename V>
     struct Loaded
     {
-        block::V8 h[kStep], q1, p2;
-        block::V8 b1, b2, a1, a2, c7, cy, cx, cb; // in every lane
+        V h[kStep], q1, p2;
+        V b1, b2, a1, a2, c7, cy, cx, cb; // in every lane
     };
 
-    BASSE_ALWAYS_INLINE void load(Loaded& v) const noexcept
+    template <typename V>
+    BASSE_ALWAYS_INLINE void load(Loaded<V>& v) const noexcept
     {
+        using namespace block;
         for (int k = 0; k < kStep; ++k)
             block::load(v.h[k], h[k]);
         block::load(v.q1, q1);
         block::load(v.p2, p2);
-        v.b1 = block::V8 {} + b1, v.b2 = block::V8 {} + b2, v.a1 = block::V8 {} + a1, v.a2 = block::V8 {} + a2;
-        v.c7 = block::V8 {} + c7, v.cy = block::V8 {} + cy, v.cx = block::V8 {} + cx, v.cb = block::V8 {} + cb;
+        broadcast(v.b1, b1), broadcast(v.b2, b2), broadcast(v.a1, a1), broadcast(v.a2, a2);
+        broadcast(v.c7, c7), broadcast(v.cy, cy), broadcast(v.cx, cx), broadcast(v.cb, cb);
     }
 
     // One step: kStep samples from x to y (which may be the same array), the carried state
     // w1, w2 (every lane holding the same value) updated.
-    static BASSE_ALWAYS_INLINE void step(const Loaded& v, block::V8& w1, block::V8& w2, const float* x, float* y) noexcept
+    template <typename V>
+    static BASSE_ALWAYS_INLINE void step(const Loaded<V>& v, V& w1, V& w2, const float* x, float* y) noexcept
     {
         using namespace block;
         // The inputs' part first, as a tree: only the last two multiply-adds wait for the
         // previous step.
-        const V8 y01 = v.h[0] * x[0] + v.h[1] * x[1], y23 = v.h[2] * x[2] + v.h[3] * x[3];
-        const V8 y45 = v.h[4] * x[4] + v.h[5] * x[5], y67 = v.h[6] * x[6] + v.h[7] * x[7];
-        const V8 out = ((y01 + y23) + (y45 + y67)) + v.q1 * w1 + v.p2 * w2;
+        const V y01 = v.h[0] * x[0] + v.h[1] * x[1], y23 = v.h[2] * x[2] + v.h[3] * x[3];
+        const V y45 = v.h[4] * x[4] + v.h[5] * x[5], y67 = v.h[6] * x[6] + v.h[7] * x[7];
+        const V out = ((y01 + y23) + (y45 + y67)) + v.q1 * w1 + v.p2 * w2;
         const float x6 = x[kStep - 2], x7 = x[kStep - 1];
         store(y, out);
-        V8 y6, y7;
+        V y6, y7;
         splat6(y6, out);
         splat7(y7, out);
         w1 = (v.b1 * x7 - v.a1 * y7) + (v.b2 * x6 - v.a2 * y6);
-        const V8 rest = v.cy * y6 + (v.cx * x7 + v.cb * (x7 - x6));
+        const V rest = v.cy * y6 + (v.cx * x7 + v.cb * (x7 - x6));
         w2 = v.c7 * (y7 - y6) + rest;
     }
 
-    static BASSE_ALWAYS_INLINE void toCarried(float s1, float s2, block::V8& w1, block::V8& w2) noexcept
+    template <typename V>
+    static BASSE_ALWAYS_INLINE void toCarried(float s1, float s2, V& w1, V& w2) noexcept
     {
-        w1 = block::V8 {} + s1;
-        w2 = block::V8 {} + (s1 + s2);
+        block::broadcast(w1, s1);
+        block::broadcast(w2, s1 + s2);
     }
 
-    static BASSE_ALWAYS_INLINE void fromCarried(const block::V8& w1, const block::V8& w2, float& s1, float& s2) noexcept
+    template <typename V>
+    static BASSE_ALWAYS_INLINE void fromCarried(const V& w1, const V& w2, float& s1, float& s2) noexcept
     {
-        s1 = block::lane(w1, 0);
-        s2 = block::lane(w2, 0) - s1;
+        s1 = block::first(w1);
+        s2 = block::first(w2) - s1;
     }
 
     // The last m < kStep samples of a run, from the carried state w1, w2 at their start.
     // The outputs are computed as a whole step would compute them (later inputs only meet
     // zero weights), so a block that ends inside a step gives the same samples as a longer
     // one; the state then follows sample by sample.
-    BASSE_ALWAYS_INLINE void partialStep(const Loaded& v, const block::V8& w1, const block::V8& w2, float& s1, float& s2,
+    template <typename V>
+    BASSE_ALWAYS_INLINE void partialStep(const Loaded<V>& v, const V& w1, const V& w2, float& s1, float& s2,
                                          const float* x, float* y, int m) const noexcept
     {
         float xs[kStep] {}, ys[kStep];
         for (int i = 0; i < m; ++i)
             xs[i] = x[i];
-        block::V8 t1 = w1, t2 = w2;
+        V t1 = w1, t2 = w2;
         step(v, t1, t2, xs, ys);
         fromCarried(w1, w2, s1, s2);
         for (int i = 0; i < m; ++i)
@@ -167,13 +203,12 @@ struct BlockBiquad
 
     // C channels at once (their recurrences interleave): in[k] to out[k], which may be the
     // same array; s1[k], s2[k] are the channels' states.
-    template <int C>
+    template <int C, typename V>
     BASSE_ALWAYS_INLINE void run(float* s1, float* s2, const float* const* in, float* const* out, int len) const noexcept
     {
-        using namespace block;
-        Loaded v;
+        Loaded<V> v;
         load(v);
-        V8 w1[2], w2[2]; // C is 1 or 2
+        V w1[2], w2[2]; // C is 1 or 2
         for (int c = 0; c < C; ++c)
             toCarried(s1[c], s2[c], w1[c], w2[c]);
         int j = 0;
@@ -188,15 +223,14 @@ struct BlockBiquad
 // N sections in series, step by step, so that their recurrences overlap: section n reads
 // in[n][c] and writes out[n][c] (the next section's input, or the same array).
 // s1[n][c] and s2[n][c] are the states.
-template <int C, std::size_t N>
+template <int C, typename V, std::size_t N>
 BASSE_ALWAYS_INLINE void runSeries(const BlockBiquad* const (&d)[N], float (&s1)[N][2], float (&s2)[N][2],
                                    const float* const (&in)[N][2], float* const (&out)[N][2], int len) noexcept
 {
-    using namespace block;
-    BlockBiquad::Loaded v[N];
+    BlockBiquad::Loaded<V> v[N];
     for (std::size_t n = 0; n < N; ++n)
         d[n]->load(v[n]);
-    V8 w1[N][2], w2[N][2];
+    V w1[N][2], w2[N][2];
     for (std::size_t n = 0; n < N; ++n)
         for (int c = 0; c < C; ++c)
             BlockBiquad::toCarried(s1[n][c], s2[n][c], w1[n][c], w2[n][c]);
@@ -230,25 +264,25 @@ struct BlockOnePole
     }
 
     // out[k][j] is channel k's follower after input j; state[k] is left at the last one.
-    template <int C>
+    template <int C, typename V>
     BASSE_ALWAYS_INLINE void run(float* state, const float* const* in, float* const* out, int len) const noexcept
     {
         using namespace block;
-        V8 vp, vh[kStep];
+        V vp, vh[kStep];
         load(vp, p);
         for (int k = 0; k < kStep; ++k)
             load(vh[k], h[k]);
-        V8 y0[2]; // C is 1 or 2; every lane holds the same value
+        V y0[2]; // C is 1 or 2; every lane holds the same value
         for (int ch = 0; ch < C; ++ch)
-            y0[ch] = V8 {} + state[ch];
+            broadcast(y0[ch], state[ch]);
         int j = 0;
         for (; j + kStep <= len; j += kStep)
             for (int ch = 0; ch < C; ++ch)
             {
                 const float* x = in[ch] + j;
-                const V8 y01 = vh[0] * x[0] + vh[1] * x[1], y23 = vh[2] * x[2] + vh[3] * x[3];
-                const V8 y45 = vh[4] * x[4] + vh[5] * x[5], y67 = vh[6] * x[6] + vh[7] * x[7];
-                const V8 y = ((y01 + y23) + (y45 + y67)) + vp * y0[ch];
+                const V y01 = vh[0] * x[0] + vh[1] * x[1], y23 = vh[2] * x[2] + vh[3] * x[3];
+                const V y45 = vh[4] * x[4] + vh[5] * x[5], y67 = vh[6] * x[6] + vh[7] * x[7];
+                const V y = ((y01 + y23) + (y45 + y67)) + vp * y0[ch];
                 store(out[ch] + j, y);
                 splat7(y0[ch], y);
             }
@@ -262,21 +296,22 @@ struct BlockOnePole
                 float xs[kStep] {}, ys[kStep];
                 for (int i = 0; i < m; ++i)
                     xs[i] = in[ch][j + i];
-                const V8 y01 = vh[0] * xs[0] + vh[1] * xs[1], y23 = vh[2] * xs[2] + vh[3] * xs[3];
-                const V8 y45 = vh[4] * xs[4] + vh[5] * xs[5], y67 = vh[6] * xs[6] + vh[7] * xs[7];
+                const V y01 = vh[0] * xs[0] + vh[1] * xs[1], y23 = vh[2] * xs[2] + vh[3] * xs[3];
+                const V y45 = vh[4] * xs[4] + vh[5] * xs[5], y67 = vh[6] * xs[6] + vh[7] * xs[7];
                 store(ys, ((y01 + y23) + (y45 + y67)) + vp * y0[ch]);
                 for (int i = 0; i < m; ++i)
                     out[ch][j + i] = ys[i];
-                y0[ch] = V8 {} + ys[m - 1];
+                broadcast(y0[ch], ys[m - 1]);
             }
-            state[ch] = lane(y0[ch], 0);
+            state[ch] = first(y0[ch]);
         }
     }
 
     // One channel.
+    template <typename V>
     BASSE_ALWAYS_INLINE void run(float& state, const float* in, float* out, int len) const noexcept
     {
-        run<1>(&state, &in, &out, len);
+        run<1, V>(&state, &in, &out, len);
     }
 };
 } // namespace basse

@@ -36,4 +36,15 @@ struct BasseEngineProbe
     // portable build on a CPU that has both.
     bool wide() const { return e.wide; }
     void usePortableBuild() { e.wide = false; }
+    // Switches the convolution to the named kernel set; false if this CPU has none such.
+    bool useKernels(const char* name)
+    {
+        for (int i = 0; i < basse::numDotKernelSets(); ++i)
+            if (juce::String(basse::dotKernelSet(i).name) == name)
+            {
+                e.dot = &basse::dotKernelSet(i);
+                return true;
+            }
+        return false;
+    }
 };

@@ -83,15 +83,20 @@ TEST(BasseStages, EightSampleStepsFollowTheFrameworkFilters)
         juce::dsp::IIR::Filter<float> single(coefs);
         double s1 = 0.0, s2 = 0.0;
         double errBlock = 0.0, errSingle = 0.0, level = 0.0;
-        float b1 = 0.0f, b2 = 0.0f;
-        std::vector<float> out(x.size());
+        // With both vector forms (the AVX one and the SSE pair), which must agree exactly
+        // here: the same operations in the same order, without fused multiply-adds.
+        float b1 = 0.0f, b2 = 0.0f, p1 = 0.0f, p2 = 0.0f;
+        std::vector<float> out(x.size()), outPair(x.size());
         for (size_t at = 0; at < x.size(); at += 61)
         {
             const int len = (int) std::min<size_t>(61, x.size() - at);
             const float* in = x.data() + at;
             float* o = out.data() + at;
-            block.run<1>(&b1, &b2, &in, &o, len);
+            float* op = outPair.data() + at;
+            block.run<1, basse::block::V8>(&b1, &b2, &in, &o, len);
+            block.run<1, basse::block::Pair>(&p1, &p2, &in, &op, len);
         }
+        ASSERT_EQ(out, outPair);
         for (size_t i = 0; i < x.size(); ++i)
         {
             // The same section in double precision.
@@ -111,14 +116,16 @@ TEST(BasseStages, EightSampleStepsFollowTheFrameworkFilters)
     {
         basse::BlockOnePole block;
         block.design(c);
-        std::vector<float> out(x.size());
-        float state = 0.0f, single = 0.0f;
+        std::vector<float> out(x.size()), outPair(x.size());
+        float state = 0.0f, statePair = 0.0f, single = 0.0f;
         double exact = 0.0, errBlock = 0.0, errSingle = 0.0;
         for (size_t at = 0; at < x.size(); at += 61)
         {
             const int len = (int) std::min<size_t>(61, x.size() - at);
-            block.run(state, x.data() + at, out.data() + at, len);
+            block.run<basse::block::V8>(state, x.data() + at, out.data() + at, len);
+            block.run<basse::block::Pair>(statePair, x.data() + at, outPair.data() + at, len);
         }
+        ASSERT_EQ(out, outPair) << c;
         for (size_t i = 0; i < x.size(); ++i)
         {
             exact += (x[i] - exact) * c;
