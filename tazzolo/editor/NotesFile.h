@@ -12,6 +12,14 @@ juce::String notesFromBytes(const void* data, size_t size);
 
 // Replaces the file's content (an empty text leaves an empty file); false when it fails.
 bool writeNotesFile(const juce::File& file, const juce::String& text);
-// False, and the text untouched, when the file cannot be read.
-bool readNotesFile(const juce::File& file, juce::String& text);
+// Notes files longer than this are refused: the notes editor slows to a crawl past it,
+// and so it does on runs of characters without a space or line break longer than this.
+inline constexpr juce::int64 kMaxNotesFileBytes = 1 << 20;
+inline constexpr int kMaxNotesRun = 4096;
+
+// Reads a notes file into `text`, or fails with a message for the user, leaving `text` as
+// it was: a file that cannot be read, is larger than kMaxNotesFileBytes, holds binary data,
+// is not UTF-8 (or UTF-16 with a byte-order mark) text, or has a run longer than
+// kMaxNotesRun.
+juce::Result readNotesFile(const juce::File& file, juce::String& text);
 } // namespace taz

@@ -119,6 +119,9 @@ TazzoloEditor::TazzoloEditor(TazzoloProcessor& p)
     notesDialog = [this](NotesDialog kind, std::function<void(const juce::File&)> done) {
         openNotesChooser(kind, std::move(done));
     };
+    tellUser = [](const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
+    };
 
     proc.addChangeListener(this);
     shownState = proc.state;
@@ -891,8 +894,14 @@ void TazzoloEditor::loadNotes()
     juce::Component::SafePointer<TazzoloEditor> safe(this);
     notesDialog(NotesDialog::load, [safe](const juce::File& file) {
         juce::String text;
-        if (safe == nullptr || ! file.existsAsFile() || ! taz::readNotesFile(file, text))
+        if (safe == nullptr || ! file.existsAsFile())
             return;
+        // A file that is no notes is refused, saying why; the notes stay as they are.
+        if (const auto read = taz::readNotesFile(file, text); read.failed())
+        {
+            safe->tellUser("Load notes", read.getErrorMessage());
+            return;
+        }
         safe->notesEditor.setText(text, false);
         safe->proc.state.setProperty(taz::pNotes, safe->notesEditor.getText(), nullptr);
     });

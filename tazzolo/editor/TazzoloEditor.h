@@ -180,9 +180,11 @@ public:
     int flashKind = 0;
     juce::Image texture;
 
-    // Replaceable outside layers: how links reach the desktop, and where notes files come from.
+    // Replaceable outside layers: how links reach the desktop, where notes files come from,
+    // and how the user is told why one was refused (a message box).
     taz::ProcessLauncher launcher = taz::launchDetached;
     NotesDialogOpener notesDialog;
+    std::function<void(const juce::String& title, const juce::String& message)> tellUser;
 
 private:
     void buildControls();

@@ -4,6 +4,7 @@
 #include "plugin/TazzoloStateCheck.h"
 #include "plugin/TazzoloAutosave.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -112,7 +113,9 @@ juce::ValueTree TazzoloProcessor::getOrMake(const juce::Identifier& type)
 
 float TazzoloProcessor::trimToGain(double dB) noexcept
 {
-    return dB > -100.0 ? (float) std::pow(10.0, dB / 20.0) : 0.0f;
+    // A stored trim above the control's +24 dB plays as its top, so no session can make
+    // the output infinite.
+    return dB > -100.0 ? (float) std::pow(10.0, std::min(dB, 24.0) / 20.0) : 0.0f;
 }
 
 void TazzoloProcessor::setTrim(double dB)
@@ -133,7 +136,7 @@ void TazzoloProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     // Only a session tree replaces the session: another product's state, or a damaged
     // blob, leaves it as it was (TazzoloStateCheck.h).
-    if (auto loaded = taz::readStateTree(data, sizeInBytes); loaded.hasType(taz::kState))
+    if (auto loaded = taz::readStateTree(data, sizeInBytes); taz::isOwnState(loaded))
         state = loaded;
     ensureDefaults();
     trimGain.store(trimToGain((double) state[taz::pTrim]));

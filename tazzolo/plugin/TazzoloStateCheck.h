@@ -1,5 +1,5 @@
 #pragma once
-// How a state blob becomes a session tree.
+// How a state blob becomes a session tree, and which trees may replace the session.
 //
 // The blob is the framework's binary XML wrapper. Its text is read here rather than by the
 // framework's XML parser, which recurses once per level of nesting (a 70 kB blob of nested
@@ -10,7 +10,17 @@
 // writes (an optional "<?xml ...?>" header, then elements with quoted attributes and the
 // framework's escapes) in one pass, and gives the tree the framework's reader would give;
 // anything else, or anything past the limits below, gives no tree.
+//
+// A tree may replace the session only when it is a session tree whose numbers are numbers:
+// a "nan" or "1e999" where the session keeps a count, a length or a level would mute the
+// audio (trim) or keep the window's controls chasing a value that never equals itself.
+// Values out of their ranges, unknown properties and older trees are the session's own
+// and load; their readers cope.
+#include "plugin/TazzoloIds.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <cmath>
 
 #include <cstdint>
 #include <cstring>
@@ -233,5 +243,22 @@ inline juce::ValueTree readStateTree(const void* data, int sizeInBytes)
     if (! juce::CharPointer_UTF8::isValidString(text.data(), (int) text.size()))
         return {};
     return StateTextReader(text).readDocument();
+}
+
+// A session tree whose numeric properties, where present, are finite numbers.
+inline bool isOwnState(const juce::ValueTree& tree)
+{
+    if (! tree.hasType(kState))
+        return false;
+    for (const auto* id : { &pWorked, &pMode, &pLeft, &pWorkLen, &pBreakLen, &pPomos, &pCoffee, &pTea, &pTheme,
+                            &pTrim, &pNotesSize })
+    {
+        if (! tree.hasProperty(*id))
+            continue;
+        const auto text = tree[*id].toString().trim();
+        if (text.isEmpty() || ! text.containsOnly("0123456789+-.eE") || ! std::isfinite(text.getDoubleValue()))
+            return false;
+    }
+    return true;
 }
 } // namespace taz

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vantor::test;
 
 namespace
@@ -55,6 +57,10 @@ TEST(TazzoloStateBlobs, AnythingButASessionTreeLeavesTheSessionAsItWas)
         { "Torvak's state", wrapXmlText(notTazzolo[0]) },
         { "Halcyra's state", wrapXmlText(notTazzolo[1]) },
         { "a tree of another kind", wrapXmlText(notTazzolo[2]) },
+        { "a count that is not a number", wrapXmlText(R"(<TAZZOLO coffee="many"/>)") },
+        { "a trim of nan, which would mute the audio", wrapXmlText(R"(<TAZZOLO trim="nan"/>)") },
+        { "a round of infinite length", wrapXmlText(R"(<TAZZOLO worklen="1e999"/>)") },
+        { "time on the track left empty", wrapXmlText(R"(<TAZZOLO worked=""/>)") },
         { "nested a hundred thousand deep", wrapXmlText(deeplyNested("TAZZOLO", 100000)) },
         { "a million attribute names", wrapXmlText(manyAttributes("TAZZOLO", 1000000)) },
         { "a million children with names of their own", wrapXmlText(manyDistinctNames("TAZZOLO", 1000000)) },
@@ -101,14 +107,15 @@ TEST(TazzoloStateBlobs, EveryTruncationOfARealBlobIsIgnored)
 
 TEST(TazzoloStateBlobs, SessionTreesLoadHoweverOddOrLarge)
 {
-    // Out-of-range and wrongly typed values are kept for their readers to cope with.
+    // Out-of-range values are kept for their readers to cope with; a trim above the
+    // control's top plays as +24 dB.
     TazzoloProcessor p;
-    load(p, wrapXmlText(R"(<TAZZOLO worklen="soon" left="-5" theme="x" notesSize="1e9" worked="nan" trim="loud"/>)"));
-    EXPECT_EQ(p.state[taz::pWorkLen].toString(), "soon");
+    load(p, wrapXmlText(R"(<TAZZOLO worklen="-60" left="-5" theme="99" notesSize="1e9" worked="1e300" trim="1e300" running="maybe"/>)"));
+    EXPECT_EQ(p.state[taz::pWorkLen].toString(), "-60");
     EXPECT_EQ(p.state[taz::pNotesSize].toString(), "1e9");
-    EXPECT_EQ(p.state[taz::pWorked].toString(), "nan");
-    EXPECT_FLOAT_EQ(p.trimGain.load(), 1.0f); // "loud" reads as 0 dB
-    EXPECT_EQ(p.state.getNumChildren(), 3);    // the lists it lacked
+    EXPECT_EQ(p.state[taz::pWorked].toString(), "1e300");
+    EXPECT_FLOAT_EQ(p.trimGain.load(), std::pow(10.0f, 1.2f));
+    EXPECT_EQ(p.state.getNumChildren(), 3); // the lists it lacked
 
     // Notes of eight million lines, and a hundred thousand to-dos.
     const auto notes = escapedLineBreaks(8u << 20);

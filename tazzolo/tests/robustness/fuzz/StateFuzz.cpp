@@ -34,7 +34,7 @@ struct Rig
         processor.setStateInformation(baseline.getData(), (int) baseline.getSize());
         const auto before = processor.state.toXmlString();
         processor.setStateInformation(data, size);
-        const bool loaded = taz::readStateTree(data, size).hasType(taz::kState);
+        const bool loaded = taz::isOwnState(taz::readStateTree(data, size));
         VANTOR_FUZZ_CHECK(loaded || processor.state.toXmlString() == before);
         VANTOR_FUZZ_CHECK(processor.state.hasType(taz::kState));
         for (const auto* list : { &taz::tTodos, &taz::tLinks, &taz::tKanban })
