@@ -561,25 +561,19 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.scratch[j] = std::min(std::max(fc, 30.0f), maxCutoff);
         }
         filtCutoff = c.scratch[len - 1];
-        // g = tan(pi fc / fs) = n / d; then a1 = 1 / (1 + g (g + damping)) = d^2 / den,
-        // a2 = g a1 = n d / den and a3 = g a2 = n^2 / den with den = d^2 + n (n + damping d):
-        // one division per sample instead of two.
+        // The state-variable filter's coefficients for each sample (basse::svfDesign).
         const float piOverFs = juce::MathConstants<float>::pi / fs;
         for (int j = 0; j < lenV; ++j)
         {
             float n, d;
             basse::tanFirstQuadrant(piOverFs * c.scratch[j], n, d);
-            const float damping = 1.41f - 1.35f * c.reso[j];
-            const float inv = 1.0f / (d * d + n * (n + damping * d));
-            const float a1 = d * d * inv;
-            const float a2 = n * d * inv;
-            const float a3 = n * n * inv;
-            c.svfA1[j] = a1;
-            c.svfA2[j] = a2;
-            c.svfA3[j] = a3;
-            c.svfDamp[j] = damping;
-            c.svfM11[j] = 2.0f * a1 - 1.0f;
-            c.svfM22[j] = 1.0f - 2.0f * a3;
+            const auto k = basse::svfFromTan(n, d, c.reso[j]);
+            c.svfA1[j] = k.a1;
+            c.svfA2[j] = k.a2;
+            c.svfA3[j] = k.a3;
+            c.svfDamp[j] = k.damping;
+            c.svfM11[j] = k.m11;
+            c.svfM22[j] = k.m22;
         }
     }
 
@@ -778,28 +772,18 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
                 c.s[k][j] = shaped * gM + (1.0f - gM) * v;
             }
 
-    // The state-variable filter as a linear update of its two states:
-    //   ic1' = (2 a1 - 1) ic1 - 2 a2 ic2 + 2 a2 v,  ic2' = 2 a2 ic1 + (1 - 2 a3) ic2 + 2 a3 v,
-    // which is the trapezoidal update rearranged so that each state's new value is one
-    // multiply-add deep in the old ones.
+    // The state-variable filter, both channels in one pass with their states in locals.
     if (filterOn)
     {
         float ic1[2] = { svfIc1[0], svfIc1[1] }, ic2[2] = { svfIc2[0], svfIc2[1] };
         const int mode = filterMode;
         for (int j = 0; j < len; ++j)
         {
-            const float a1 = c.svfA1[j], a2 = c.svfA2[j], a3 = c.svfA3[j], kd = c.svfDamp[j];
-            const float m11 = c.svfM11[j], m22 = c.svfM22[j];
-            for (int k = 0; k < C; ++k)
-            {
-                const float v = c.s[k][j];
-                const float i1 = ic1[k], i2 = ic2[k];
-                const float band = (a1 * i1 - a2 * i2) + a2 * v;
-                const float low = (a2 * i1 + (1.0f - a3) * i2) + a3 * v;
-                ic1[k] = (m11 * i1 - (2.0f * a2) * i2) + (2.0f * a2) * v;
-                ic2[k] = ((2.0f * a2) * i1 + m22 * i2) + (2.0f * a3) * v;
-                c.s[k][j] = mode == 0 ? low : mode == 1 ? band : v - kd * band - low;
-            }
+            basse::SvfCoefs k;
+            k.a1 = c.svfA1[j], k.a2 = c.svfA2[j], k.a3 = c.svfA3[j], k.damping = c.svfDamp[j];
+            k.m11 = c.svfM11[j], k.m22 = c.svfM22[j];
+            for (int ch = 0; ch < C; ++ch)
+                c.s[ch][j] = basse::svfStep(ic1[ch], ic2[ch], c.s[ch][j], k, mode);
         }
         for (int k = 0; k < C; ++k)
         {
@@ -821,9 +805,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         }
     }
 
-    // Phaser: each all-pass section's state update written as s' = c s + (1 - c^2) u, the
-    // same as s' = u + c y with y = s - c u, one multiply-add deep in s. Both channels in
-    // one pass, so their chains overlap.
+    // Phaser (basse::phaserStep): both channels in one pass, so their chains overlap.
     if (phaserOn)
     {
         float st[2][4];
@@ -831,21 +813,8 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             for (int i = 0; i < 4; ++i)
                 st[k][i] = phaserState[(size_t) k][(size_t) i];
         for (int j = 0; j < len; ++j)
-        {
-            const float coef = c.phaserCoef[j], keep = c.phaserKeep[j], mixP = c.phaserMix[j];
             for (int k = 0; k < C; ++k)
-            {
-                const float v = c.s[k][j];
-                float in = v;
-                for (int i = 0; i < 4; ++i)
-                {
-                    const float y = st[k][i] - coef * in;
-                    st[k][i] = coef * st[k][i] + keep * in;
-                    in = y;
-                }
-                c.s[k][j] = in * mixP + v * (1.0f - 0.5f * mixP);
-            }
-        }
+                c.s[k][j] = basse::phaserStep(st[k], c.s[k][j], c.phaserCoef[j], c.phaserKeep[j], c.phaserMix[j]);
         for (int k = 0; k < C; ++k)
             for (int i = 0; i < 4; ++i)
                 phaserState[(size_t) k][(size_t) i] = st[k][i];

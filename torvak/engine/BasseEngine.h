@@ -12,8 +12,9 @@
 #include <vector>
 
 // Torvak's DSP engine: at most two channels, processed in place in single precision;
-// the per-sample chain runs stage by stage over short chunks (see process()). Buffers
-// are sized in prepare(); process() never allocates.
+// the per-sample chain runs stage by stage over short chunks (see process()), its fixed
+// recurrences eight samples a step (BlockFilters.h), in an AVX2+FMA build where the CPU
+// has it. Buffers are sized in prepare(); process() never allocates.
 class BasseEngine
 {
 public:
@@ -169,7 +170,7 @@ private:
         float filtEnv[kChunk], octTracked[kChunk], octSign[kChunk], subTracked[kChunk], subSign[kChunk];
         float stage2[kChunk], norm[kChunk], bassW[kChunk], gtrW[kChunk], wetTrim[kChunk];
         float chorusPhase[kChunk], phaserPhase[kChunk], phaserCoef[kChunk], phaserKeep[kChunk];
-        // The state-variable filter's per-sample coefficients (see svfCoefficients()).
+        // The state-variable filter's per-sample coefficients (see the filter stage).
         float svfA1[kChunk], svfA2[kChunk], svfA3[kChunk], svfDamp[kChunk], svfM11[kChunk], svfM22[kChunk];
     };
     Chunk chunk {};
@@ -181,7 +182,7 @@ private:
     void runChunkWide(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
     template <int C, typename V>
     void runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
-    bool wide = false; // the AVX2 and FMA build of the chain runs
+    bool wide = false; // the AVX2 and FMA build of the chain runs (chosen at construction)
     // Convolves `count` samples of one channel in place (count <= kChunk).
     void cabBlock(int channel, float* samples, int count) noexcept;
 

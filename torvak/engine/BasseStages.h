@@ -91,30 +91,49 @@ inline float softClip(float z) noexcept
 }
 
 // Trapezoidal state-variable filter; the coefficients are shared by both channels.
+// Besides a1..a3 and the damping it keeps the two diagonal terms of the state update
+// svfStep uses.
 struct SvfCoefs
 {
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, damping = 1.41f;
+    float m11 = -1.0f, m22 = 1.0f; // 2 a1 - 1 and 1 - 2 a3
 };
 
-inline SvfCoefs svfDesign(float cutoffHz, float sampleRate, float reso) noexcept
+// From g = tan(pi fc / fs) given as num / den: a1 = 1 / (1 + g (g + damping)) = den^2 / q,
+// a2 = g a1 = num den / q and a3 = g a2 = num^2 / q with q = den^2 + num (num + damping
+// den), one division in all.
+BASSE_ALWAYS_INLINE SvfCoefs svfFromTan(float num, float den, float reso) noexcept
 {
     SvfCoefs c;
-    const float g = std::tan(juce::MathConstants<float>::pi * cutoffHz / sampleRate);
     c.damping = 1.41f - 1.35f * reso; // 0.06 at full resonance: still damped, so stable
-    c.a1 = 1.0f / (1.0f + g * (g + c.damping));
-    c.a2 = g * c.a1;
-    c.a3 = g * c.a2;
+    const float inv = 1.0f / (den * den + num * (num + c.damping * den));
+    c.a1 = den * den * inv;
+    c.a2 = num * den * inv;
+    c.a3 = num * num * inv;
+    c.m11 = 2.0f * c.a1 - 1.0f;
+    c.m22 = 1.0f - 2.0f * c.a3;
     return c;
 }
 
-// mode 0 low-pass, 1 band-pass, 2 high-pass.
-inline float svfStep(float& ic1, float& ic2, float v, const SvfCoefs& c, int mode) noexcept
+inline SvfCoefs svfDesign(float cutoffHz, float sampleRate, float reso) noexcept
 {
-    const float t = v - ic2;
-    const float band = c.a1 * ic1 + c.a2 * t;
-    const float low = ic2 + c.a2 * ic1 + c.a3 * t;
-    ic1 = 2.0f * band - ic1;
-    ic2 = 2.0f * low - ic2;
+    float num, den;
+    tanFirstQuadrant(juce::MathConstants<float>::pi / sampleRate * cutoffHz, num, den);
+    return svfFromTan(num, den, reso);
+}
+
+// One sample; mode 0 low-pass, 1 band-pass, 2 high-pass. The trapezoidal update
+// (t = v - ic2, band = a1 ic1 + a2 t, low = ic2 + a2 ic1 + a3 t, ic1' = 2 band - ic1,
+// ic2' = 2 low - ic2) written out as a linear update of the two states,
+//   ic1' = (2 a1 - 1) ic1 - 2 a2 ic2 + 2 a2 v,  ic2' = 2 a2 ic1 + (1 - 2 a3) ic2 + 2 a3 v,
+// so that each new state is one multiply-add deep in the old ones.
+BASSE_ALWAYS_INLINE float svfStep(float& ic1, float& ic2, float v, const SvfCoefs& c, int mode) noexcept
+{
+    const float i1 = ic1, i2 = ic2;
+    const float band = (c.a1 * i1 - c.a2 * i2) + c.a2 * v;
+    const float low = (c.a2 * i1 + (1.0f - c.a3) * i2) + c.a3 * v;
+    ic1 = (c.m11 * i1 - (2.0f * c.a2) * i2) + (2.0f * c.a2) * v;
+    ic2 = ((2.0f * c.a2) * i1 + c.m22 * i2) + (2.0f * c.a3) * v;
     return mode == 0 ? low : mode == 1 ? band : v - c.damping * band - low;
 }
 
@@ -149,16 +168,23 @@ inline float chorusStep(float* line, int len, int& pos, float v, float delay, fl
 // Phaser all-pass coefficient for an LFO value in -1..1.
 inline float phaserCoef(float lfo, float depth) noexcept { return (0.5f + 0.5f * lfo) * 0.85f * depth + 0.1f; }
 
-// Four first-order all-passes in series, mixed as y4 * mix + v * (1 - mix / 2).
-inline float phaserStep(std::array<float, 4>& state, float v, float coef, float mix) noexcept
+// Four first-order all-passes in series, mixed as y4 * mix + v * (1 - mix / 2). Each
+// section's update s' = u + c y with y = s - c u is written as s' = c s + (1 - c^2) u
+// (keep = 1 - c^2), one multiply-add deep in s.
+BASSE_ALWAYS_INLINE float phaserStep(float* state, float v, float coef, float keep, float mix) noexcept
 {
     float u = v;
-    for (auto& s : state)
+    for (int i = 0; i < 4; ++i)
     {
-        const float y = s - coef * u;
-        s = u + coef * y;
+        const float y = state[i] - coef * u;
+        state[i] = coef * state[i] + keep * u;
         u = y;
     }
     return u * mix + v * (1.0f - 0.5f * mix);
+}
+
+inline float phaserStep(std::array<float, 4>& state, float v, float coef, float mix) noexcept
+{
+    return phaserStep(state.data(), v, coef, 1.0f - coef * coef, mix);
 }
 } // namespace basse

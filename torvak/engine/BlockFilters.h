@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -19,8 +21,6 @@ namespace basse
 {
 inline constexpr int kStep = 8; // the steps below are written out for eight lanes
 // The run functions interleave C channels, C being 1 or 2.
-
-#define BASSE_ALWAYS_INLINE inline __attribute__((always_inline))
 
 namespace block
 {

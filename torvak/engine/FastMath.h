@@ -8,6 +8,10 @@
 // Single-precision functions the per-sample chain calls many times per sample, written
 // inline: libm's tanhf goes through expm1f and costs about 30 ns a call, which alone
 // would use up the engine's whole time budget. Accuracy stays within a few float ulps.
+// For the small helpers of the chain's loops: inlined before the compiler decides what
+// to keep in registers, so their states (held in the caller's locals) stay there.
+#define BASSE_ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace basse
 {
 // Adding this rounds a float of magnitude below 2^22 to an integer n, which then sits in

@@ -5,8 +5,7 @@ set(TORVAK_ENGINE_SOURCES
   engine/DotKernels.cpp)
 
 # The chain's stateless stages are select-based; without trapping maths the compiler may
-# evaluate both sides of a select and so vectorise them. Results are unchanged: every
-# operation is still the same IEEE single-precision one, in the same order.
+# evaluate both sides of a select and so vectorise them. This flag changes no result.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set_source_files_properties(engine/BasseEngine.cpp PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")
 endif()

@@ -360,6 +360,8 @@ TEST(BasseEngineChain, ProcessNeitherAllocatesNorLocks)
     juce::Random rng(5);
     for (int i = 0; i < 100; ++i)
     {
+        if (i == 50)
+            BasseEngineProbe { e }.usePortableBuild(); // the second half through the other build
         auto p = everyStageAtMaximum();
         p.scExternal = (i % 3) == 0;
         p.bodyDb = rng.nextFloat() * 12.0f - 6.0f; // redesigns the tone filters
