@@ -10,10 +10,9 @@
 // can be exercised on its own.
 namespace basse
 {
-// A second-order section running a framework coefficient object with exactly the
-// arithmetic of juce::dsp::IIR::Filter<float> (transposed direct form II), but inlined:
-// the framework's version re-checks the filter order through an out-of-line call on
-// every sample, which costs more than the filtering itself here.
+// A second-order section: a framework coefficient object and the state of
+// juce::dsp::IIR::Filter<float> (transposed direct form II). The chain runs it in steps
+// (BlockFilters.h); processSample is the framework's arithmetic for one sample.
 struct Biquad
 {
     // A pass-through design until a real one is given.
@@ -30,34 +29,6 @@ struct Biquad
     }
 
     void reset() noexcept { s1 = s2 = 0.0f; }
-
-    // The same filter for a loop: coefficients and state held in locals (registers), so
-    // neither is reloaded through memory on every sample. save() writes the state back.
-    struct Runner
-    {
-        Biquad& f;
-        float b0, b1, b2, a1, a2, s1, s2;
-
-        explicit Runner(Biquad& filter) noexcept
-            : f(filter), b0(raw()[0]), b1(raw()[1]), b2(raw()[2]), a1(raw()[3]), a2(raw()[4]), s1(f.s1), s2(f.s2)
-        {
-        }
-        float operator()(float x) noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-        void save() noexcept
-        {
-            f.s1 = s1;
-            f.s2 = s2;
-        }
-
-    private:
-        const float* raw() const noexcept { return f.coefficients->getRawCoefficients(); }
-    };
 
     // Flushes state at or below 1e-8 in magnitude, as the framework filter does.
     void snapToZero() noexcept
