@@ -18,32 +18,18 @@
 
 namespace vantor::fuzz
 {
-inline bool holdsBase64Value(const juce::ValueTree& t)
-{
-    for (int i = 0; i < t.getNumProperties(); ++i)
-        if (t[t.getPropertyName(i)].toString().startsWith("base64:"))
-            return true;
-    for (const auto& child : t)
-        if (holdsBase64Value(child))
-            return true;
-    return false;
-}
-
 // A product's own state reader against the framework's: whatever it accepts, the framework
-// reads as the same tree (except values the framework turns into binary), and writing that
-// tree back and reading it again gives it unchanged.
+// reads as the same tree, and writing that tree back and reading it again gives it
+// unchanged.
 template <typename Reader>
 void checkStateReader(Reader read, const void* blob, int size)
 {
     const auto mine = read(blob, size);
     if (! mine.isValid())
         return;
-    if (! holdsBase64Value(mine))
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(blob, size);
-        VANTOR_FUZZ_CHECK(xml != nullptr);
-        VANTOR_FUZZ_CHECK(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml)));
-    }
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob, size);
+    VANTOR_FUZZ_CHECK(xml != nullptr);
+    VANTOR_FUZZ_CHECK(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml)));
     juce::MemoryBlock again;
     if (auto xml = mine.createXml())
         juce::AudioProcessor::copyXmlToBinary(*xml, again);

@@ -44,7 +44,7 @@ public:
         skipSpace();
         if (at(0) == '<' && at(1) == '?')
         {
-            const auto close = text.find("?>", pos);
+            const auto close = text.find("?>", pos + 2);
             if (close == std::string_view::npos)
                 return {};
             pos = close + 2;
@@ -180,8 +180,9 @@ private:
             }
             if (! spaced || attributes >= kMaxStateAttributesPerElement)
                 return {};
+            // The framework reads a "base64:" name as binary data, which no state of ours holds.
             const auto key = readName();
-            if (key.empty() || names.size() > kMaxStateDistinctNames)
+            if (key.empty() || names.size() > kMaxStateDistinctNames || key.substr(0, 7) == "base64:")
                 return {};
             skipSpace();
             if (at(0) != '=')
@@ -241,7 +242,9 @@ inline juce::ValueTree readStateTree(const void* data, int sizeInBytes)
     return StateTextReader(text).readDocument();
 }
 
-// A number as the framework writes a parameter's value, and finite.
+// A number as the framework writes one, and finite: a sign, digits with at most one point,
+// and an exponent of at most three digits (the framework's own reading of a longer one
+// overflows).
 inline bool isFiniteNumber(const juce::var& v)
 {
     if (v.isInt() || v.isInt64() || v.isDouble())
@@ -249,7 +252,32 @@ inline bool isFiniteNumber(const juce::var& v)
     if (! v.isString())
         return false;
     const auto s = v.toString().trim();
-    return s.isNotEmpty() && s.containsOnly("0123456789+-.eE") && std::isfinite(s.getDoubleValue());
+    auto p = s.getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    bool point = false;
+    for (; p.isDigit() || (*p == '.' && ! point); ++p)
+    {
+        if (*p == '.')
+            point = true;
+        else
+            ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        int exponentDigits = 0;
+        for (; p.isDigit(); ++p)
+            ++exponentDigits;
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return false;
+    }
+    return p.isEmpty() && std::isfinite(s.getDoubleValue());
 }
 
 // A parameter tree of ours: the root tag, at least one entry, and every entry one of our
