@@ -24,7 +24,7 @@ bool cpuHasAvx2Fma() noexcept;
 // The kernel set in use.
 const DotKernels& dotKernels() noexcept;
 
-// Every kernel set this CPU can run, fastest first (for tests and benchmarks).
+// Every kernel set this CPU can run, the one in use first (for tests and benchmarks).
 int numDotKernelSets() noexcept;
 const DotKernels& dotKernelSet(int index) noexcept;
 } // namespace basse
