@@ -91,8 +91,19 @@ void Crt(benchmark::State& s)
 {
     stage(s, {}, [](Bench& b) { b.probe.crtBlock(b.l(), b.r(), kChunk); });
 }
+// All ten ramps moving (automation): a new target every block of 512.
+void Ramps(benchmark::State& s)
+{
+    int k = 0;
+    stage(s, {}, [&](Bench& b) {
+        if (k++ % 2 == 0)
+            b.probe.moveRamps((float) (k % 7) * 0.1f);
+        b.probe.fillRamps(kChunk);
+    });
+}
 } // namespace
 
+BENCHMARK(Ramps);
 BENCHMARK(Haze);
 BENCHMARK(Pitch);
 BENCHMARK(Reverse);

@@ -302,6 +302,80 @@ void HalcyraEngine::fillRamp(Ramp& r, float* out, int n) noexcept
         out[i] = r.getNextValue();
 }
 
+void HalcyraEngine::Ramp::fill(Ramp* const* ramps, float* const* outs, int count, int n) noexcept
+{
+    using namespace simd;
+    // Ramps at rest hold their target; the moving ones run four to a vector, a lane taking
+    // getNextValue's steps: count down, add the step, land on the target at zero.
+    Ramp* moving[kNumRamps];
+    float* movingOut[kNumRamps];
+    int m = 0;
+    for (int r = 0; r < count; ++r)
+    {
+        if (ramps[r]->countdown > 0)
+        {
+            moving[m] = ramps[r];
+            movingOut[m++] = outs[r];
+        }
+        else
+            std::fill(outs[r], outs[r] + n, ramps[r]->target);
+    }
+    if (m == 0)
+        return;
+    // Up to three vectors of four, all in one loop so that their chains overlap; unused
+    // lanes stand still at zero.
+    constexpr int kGroups = (kNumRamps + 3) / 4;
+    f4 cur[kGroups], step[kGroups], target[kGroups];
+    i4 left[kGroups];
+    for (int g = 0; g < kGroups; ++g)
+    {
+        cur[g] = step[g] = target[g] = splat(0.0f);
+        left[g] = i4 { 0, 0, 0, 0 };
+        for (int l = 0; l < 4 && 4 * g + l < m; ++l)
+        {
+            const Ramp& r = *moving[4 * g + l];
+            cur[g][l] = r.currentValue;
+            step[g][l] = r.step;
+            target[g][l] = r.target;
+            left[g][l] = r.countdown;
+        }
+    }
+    auto next = [&](int g) {
+        const i4 active = left[g] > 0;
+        left[g] += active; // a set mask is -1
+        const f4 stepped = left[g] > 0 ? cur[g] + step[g] : target[g];
+        cur[g] = active ? stepped : cur[g];
+        return cur[g];
+    };
+    int k = 0;
+    // Four samples at a time, turned from one vector per sample into one per ramp.
+    for (; k + 4 <= n; k += 4)
+    {
+        f4 rows[kGroups][4];
+        for (int t = 0; t < 4; ++t)
+            for (int g = 0; g < kGroups; ++g)
+                rows[g][t] = next(g);
+        for (int g = 0; g < kGroups; ++g)
+        {
+            transpose(rows[g]);
+            for (int l = 0; l < 4 && 4 * g + l < m; ++l)
+                store(movingOut[4 * g + l] + k, rows[g][l]);
+        }
+    }
+    for (; k < n; ++k)
+        for (int g = 0; g < kGroups; ++g)
+        {
+            const f4 v = next(g);
+            for (int l = 0; l < 4 && 4 * g + l < m; ++l)
+                movingOut[4 * g + l][k] = v[l];
+        }
+    for (int r = 0; r < m; ++r)
+    {
+        moving[r]->currentValue = cur[r / 4][r % 4];
+        moving[r]->countdown = left[r / 4][r % 4];
+    }
+}
+
 float HalcyraEngine::haze(int channel, float x) noexcept
 {
     float y = saturate(x, driveNow);
@@ -314,25 +388,24 @@ float HalcyraEngine::haze(int channel, float x) noexcept
     return y;
 }
 
-void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive,
+                              const float* smear, int n) noexcept
 {
-    hazeBlock(inL, inR, outL, outR, n, [](int) {});
+    hazeBlock(inL, inR, outL, outR, drive, smear, n, [](int) {});
 }
 
 // side(i) runs in the low-pass loop, for work that does not need the haze: the loop's own
 // chain is short of work.
 template <typename Side>
-void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n, Side&& side) noexcept
+void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive,
+                              const float* smear, int n, Side&& side) noexcept
 {
-    float* drive = rampA;
     float* gain = rampB;
-    fillRamp(driveRamp, drive, n);
-    fillRamp(smearRamp, gain, n);
     for (int i = 0; i < n; ++i)
     {
         outL[i] = saturate(inL[i], drive[i]);
         outR[i] = saturate(inR[i], drive[i]);
-        gain[i] = kSmearMaxGain * gain[i];
+        gain[i] = kSmearMaxGain * smear[i];
     }
     // Both channels' low-passes in one loop: two independent chains overlap.
     float hL = hazeLp[0], hR = hazeLp[1];
@@ -719,20 +792,30 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         float* wR = chunkWetR;
         anchorOscillators();
 
+        // Which stages run in this chunk, from where their ramps stand; then every ramp's
+        // values for the chunk at once.
+        const bool staticOn = staticRamp.isSmoothing() || staticRamp.getTargetValue() > 0.0001f;
+        const bool chorusOn = chorusRamp.isSmoothing() || chorusRamp.getTargetValue() > 0.001f;
+        const bool reverseOn = reverseRamp.isSmoothing() || reverseRamp.getTargetValue() != 0.0f;
+        const bool pitchOn = pitchActive;
+        {
+            const auto ramps = allRamps();
+            float* outs[kNumRamps];
+            for (int r = 0; r < kNumRamps; ++r)
+                outs[r] = rampValues[r];
+            Ramp::fill(ramps.data(), outs, kNumRamps, len);
+        }
+        const float* staticLevel = rampValues[kStaticRamp];
+
         // The haze, with the tape voice's clock and the static bed riding in its low-pass
         // loop: neither needs the signal. The static bed runs the engine's Random on a local
         // copy of its seed.
-        const bool staticOn = staticRamp.isSmoothing() || staticRamp.getTargetValue() > 0.0001f;
-        const bool pitchOn = pitchActive;
         if (staticOn)
-        {
-            fillRamp(staticRamp, staticLevel, len);
             noiseSeed = (juce::uint64) rng.getSeed();
-        }
         auto haze = [&](auto withPitch, auto withStatic) {
             PitchClock clock(*this);
             StaticVoice bed(*this);
-            hazeBlock(inL, inR, xL, xR, len, [&](int i) {
+            hazeBlock(inL, inR, xL, xR, rampValues[kDriveRamp], rampValues[kSmearRamp], len, [&](int i) {
                 if constexpr (decltype(withPitch)::value)
                     pitchPhase[i] = clock.next();
                 if constexpr (decltype(withStatic)::value)
@@ -763,13 +846,12 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
             float* mono = wL;
             for (int i = 0; i < len; ++i)
                 mono[i] = 0.5f * (xL[i] + xR[i]);
-            if (! reverseRamp.isSmoothing() && reverseRamp.getTargetValue() == 0.0f)
+            if (! reverseOn)
                 reverseSkip(mono, len); // adds nothing
             else
             {
-                float* amount = rampA;
+                const float* amount = rampValues[kReverseRamp];
                 float* r = wR;
-                fillRamp(reverseRamp, amount, len);
                 reverseBlock(mono, r, len);
                 for (int i = 0; i < len; ++i)
                 {
@@ -781,15 +863,12 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         }
 
         // Reverb send: high-passed at 130 Hz; the reverb turns it into the wet signal.
-        reverbBlock(xL, xR, wL, wR, len, true);
+        reverbBlock(xL, xR, wL, wR, rampValues[kPredelayRamp], rampValues[kSizeRamp], rampValues[kShimmerRamp], len, true);
 
         // Dry path plus the wet signal, high-passed at 105 Hz, then chorus (y replaces x).
         // Both channels and both chorus voices share one loop.
         {
-            const bool chorusOn = chorusRamp.isSmoothing() || chorusRamp.getTargetValue() > 0.001f;
-            float* amount = rampA;
-            if (chorusOn)
-                fillRamp(chorusRamp, amount, len);
+            const float* amount = rampValues[kChorusRamp];
             ChorusVoice voiceL(*this, 0), voiceR(*this, 1);
             float lpL = postLp[0], lpR = postLp[1];
             const float c = postCoef;
@@ -873,8 +952,7 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
 
         // Mix with the untouched input, then the safety limiter.
         {
-            float* mix = rampA;
-            fillRamp(mixRamp, mix, len);
+            const float* mix = rampValues[kMixRamp];
             float env = limEnv;
             for (int i = 0; i < len; ++i)
             {
@@ -902,8 +980,7 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         if (crtOn)
             crtBlock(xL, xR, len);
 
-        float* volume = rampA;
-        fillRamp(outRamp, volume, len);
+        const float* volume = rampValues[kOutRamp];
         for (int i = 0; i < len; ++i)
             left[start + i] = xL[i] * volume[i];
         if (right != nullptr)

@@ -34,7 +34,24 @@ private:
     // Tests reach the per-sample stages and the derived control values through this.
     friend struct HalcyraEngineProbe;
 
-    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    // The framework's linear ramp, keeping a copy of the step it takes (the framework keeps
+    // its own private), so that a chunk's values of several moving ramps can be worked out
+    // side by side: exactly what getNextValue would give, without a chain per ramp.
+    struct Ramp : juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>
+    {
+        void setTargetValue(float v) noexcept
+        {
+            const float before = this->target;
+            SmoothedValue::setTargetValue(v);
+            if (v != before && this->countdown > 0)
+                step = (this->target - this->currentValue) / (float) this->countdown;
+        }
+        // The next n values of each ramp into its out array; the ramps move on by n.
+        static void fill(Ramp* const* ramps, float* const* outs, int count, int n) noexcept;
+
+    private:
+        float step = 0.0f;
+    };
 
     // A circular buffer of floats with its write index. Every stage writes its input at the
     // index, reads behind it, then advances.
@@ -97,7 +114,9 @@ private:
 
     // Block forms, over n <= kChunk samples. process() anchors the oscillators before each
     // chunk; the stages run one after another over it.
-    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
+    // drive and smear: the haze ramps' values.
+    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive, const float* smear,
+                   int n) noexcept;
     void pitchBlock(float* x, int n) noexcept;                    // in place
     void reverseBlock(const float* in, float* out, int n) noexcept;
     void reverseSkip(const float* in, int n) noexcept;            // history only, output unused
@@ -108,12 +127,14 @@ private:
     struct PitchClock;
     void pitchHeads(float* x, float* phase, int n) noexcept; // the pitch stage after its clock
     template <typename Side>
-    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, int n, Side&& side) noexcept;
+    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive, const float* smear,
+                   int n, Side&& side) noexcept;
     // The static bed's values where level > 0.0001 (0 elsewhere); the generator runs only there.
     void staticBlock(const float* level, float* bed, int n) noexcept;
     // Send in, wet out (in and out may be the same arrays); highPass: the send still needs
-    // its 130 Hz high-pass.
-    void reverbBlock(const float* inL, const float* inR, float* left, float* right, int n, bool highPass) noexcept;
+    // its 130 Hz high-pass. predelay, size, shimmer: those ramps' values.
+    void reverbBlock(const float* inL, const float* inR, float* left, float* right, const float* predelay,
+                     const float* size, const float* shimmer, int n, bool highPass) noexcept;
     void crtBlock(float* left, float* right, int n) noexcept;     // in place
     void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
 
@@ -128,6 +149,12 @@ private:
     static void fillRamp(Ramp& r, float* out, int n) noexcept;
 
     std::array<Ramp*, 10> allRamps() noexcept;
+    // Each ramp's values for the current chunk, in allRamps() order (filled by process()).
+    enum RampIndex
+    {
+        kMixRamp, kOutRamp, kStaticRamp, kShimmerRamp, kSizeRamp, kReverseRamp, kPredelayRamp, kChorusRamp,
+        kDriveRamp, kSmearRamp, kNumRamps
+    };
 
     // process() works through the buffer in chunks of this many samples; the reverb network
     // in sub-blocks of at most kNetBlock (and never longer than its shortest line delay).
@@ -136,7 +163,8 @@ private:
     alignas(32) float chunkXL[kChunk] {}, chunkXR[kChunk] {}, chunkWetL[kChunk] {}, chunkWetR[kChunk] {};
     alignas(32) float rampA[kChunk] {}, rampB[kChunk] {}, rampC[kChunk] {}; // ramp values and scratch
     alignas(32) float scratchA[kChunk] {}, scratchB[kChunk] {}, scratchC[kChunk] {}, scratchD[kChunk] {};
-    alignas(32) float staticLevel[kChunk] {}, staticBed[kChunk] {}, pitchPhase[kChunk] {};
+    alignas(32) float staticBed[kChunk] {}, pitchPhase[kChunk] {};
+    alignas(32) float rampValues[kNumRamps][kChunk] {};
     // The network's sub-block: delays sample by sample (eight lines to a row), taps and
     // feedback line by line (a sample to a column), padded to whole groups of four.
     static constexpr int kNetSpan = kNetBlock + 4;

@@ -92,17 +92,21 @@ void HalcyraEngine::setReverbParams(const HalcyraParams& p, float u, float decay
         lineGain[j] = juce::jmin(0.999f, std::pow(10.0f, -3.0f * kBaseLen48k[j] * roomTarget / (48000.0f * t60)));
 }
 
-void HalcyraEngine::processReverb(float& left, float& right) noexcept { reverbBlock(&left, &right, &left, &right, 1, false); }
+void HalcyraEngine::processReverb(float& left, float& right) noexcept
+{
+    const float predelay = predelayRamp.getNextValue(), size = sizeRamp.getNextValue(), shimmer = shimmerRamp.getNextValue();
+    reverbBlock(&left, &right, &left, &right, &predelay, &size, &shimmer, 1, false);
+}
 
-void HalcyraEngine::reverbBlock(const float* inL, const float* inR, float* left, float* right, int n, bool highPass) noexcept
+void HalcyraEngine::reverbBlock(const float* inL, const float* inR, float* left, float* right, const float* predelay,
+                                const float* size, const float* shimmer, int n, bool highPass) noexcept
 {
     // Pre-delay: each sample is written before the read, which reaches at least one back.
     // process() hands over the dry path and has the 130 Hz high-pass of the send done here,
     // in the same loop.
     float* pre = rampA;
-    fillRamp(predelayRamp, pre, n);
     for (int i = 0; i < n; ++i)
-        pre[i] = juce::jmax(1.0f, pre[i]);
+        pre[i] = juce::jmax(1.0f, predelay[i]);
     auto run = [&](auto filtered) {
         float* dataL = preBuf[0].buf.data();
         float* dataR = preBuf[1].buf.data();
@@ -141,11 +145,6 @@ void HalcyraEngine::reverbBlock(const float* inL, const float* inR, float* left,
         allPassRun(st, left, kDiffusion, n);
     for (auto& st : diffusers[1])
         allPassRun(st, right, kDiffusion, n);
-
-    float* size = rampB;
-    float* shimmer = rampC;
-    fillRamp(sizeRamp, size, n);
-    fillRamp(shimmerRamp, shimmer, n);
 
     // The shortest delay any line can take in this chunk bounds the sub-blocks: then no tap
     // of a sub-block reaches a sample the same sub-block writes, and the network can read
@@ -290,18 +289,28 @@ void HalcyraEngine::networkBlock(float* left, float* right, const float* size, c
                 const float* data = line.buf.data();
                 const i4 whole = truncate(d[k]);
                 const f4 frac = d[k] - toFloat(whole);
-                // The sample one past the whole delay (readAt's far one) for the group's first sample.
+                // The sample one past the whole delay (readAt's far one) for the group's first
+                // sample; lane t reads at q + t - shift[t].
                 int q = line.index + g - whole[0] - 1;
                 if (q < 0)
                     q += line.len;
-                if (all(whole == whole[0]) && q + 4 <= line.len)
+                const i4 shift = whole - whole[0];
+                if (all(shift == 0) && q + 4 <= line.len)
                 {
                     const f4 far = load(data + q), near = load(data + q + 1);
                     store(netTap[j] + g, near + (far - near) * frac);
                 }
                 else
-                    for (int t = 0; t < 4; ++t)
-                        netTap[j][g + t] = readAt(data, line.len, line.index + g + t, d[k][t]);
+                {
+                    // The room is moving, or the group straddles the line's end: each lane
+                    // finds its own pair.
+                    i4 lane = line.index + g + i4 { 0, 1, 2, 3 } - whole - 1;
+                    lane += (lane < 0) & line.len;
+                    const float* const rows[4] = { data, data, data, data };
+                    f4 far, near;
+                    loadPairs(rows, lane, far, near);
+                    store(netTap[j] + g, near + (far - near) * frac);
+                }
             }
         }
 

@@ -52,13 +52,41 @@ struct HalcyraEngineProbe
 
     // Block forms, for the stage benchmarks (n up to the engine's chunk length).
     static constexpr int kChunk = HalcyraEngine::kChunk;
-    void hazeBlock(const float* l, const float* r, float* outL, float* outR, int n) { e.hazeBlock(l, r, outL, outR, n); }
+    void hazeBlock(const float* l, const float* r, float* outL, float* outR, int n)
+    {
+        float drive[kChunk], smear[kChunk];
+        HalcyraEngine::fillRamp(e.driveRamp, drive, n);
+        HalcyraEngine::fillRamp(e.smearRamp, smear, n);
+        e.hazeBlock(l, r, outL, outR, drive, smear, n);
+    }
     void pitchBlock(float* x, int n) { e.pitchBlock(x, n); }
     void reverseBlock(const float* x, float* out, int n) { e.reverseBlock(x, out, n); }
-    void reverbBlock(float* l, float* r, int n) { e.reverbBlock(l, r, l, r, n, false); }
+    void reverbBlock(float* l, float* r, int n)
+    {
+        float predelay[kChunk], size[kChunk], shimmer[kChunk];
+        HalcyraEngine::fillRamp(e.predelayRamp, predelay, n);
+        HalcyraEngine::fillRamp(e.sizeRamp, size, n);
+        HalcyraEngine::fillRamp(e.shimmerRamp, shimmer, n);
+        e.reverbBlock(l, r, l, r, predelay, size, shimmer, n, false);
+    }
     void staticBlock(const float* level, float* bed, int n) { e.staticBlock(level, bed, n); }
     void crtBlock(float* l, float* r, int n) { e.crtBlock(l, r, n); }
     void anchor() { e.anchorOscillators(); }
+    // Every ramp's next n values (process() fills them once per chunk).
+    void fillRamps(int n)
+    {
+        const auto ramps = e.allRamps();
+        float* outs[HalcyraEngine::kNumRamps];
+        for (int r = 0; r < HalcyraEngine::kNumRamps; ++r)
+            outs[r] = e.rampValues[r];
+        HalcyraEngine::Ramp::fill(ramps.data(), outs, HalcyraEngine::kNumRamps, n);
+    }
+    // Sets every ramp moving towards a new target.
+    void moveRamps(float to)
+    {
+        for (auto* r : e.allRamps())
+            r->setTargetValue(to);
+    }
 
     // process() as the chain reads, one sample frame at a time through the per-sample
     // stages, with plain arithmetic (the library's power function) between them. The
