@@ -132,3 +132,63 @@ TEST(HalcyraBlocks, ProcessMatchesTheChainSampleBySample)
         EXPECT_LT(r.rmsDiff, 1.0e-5) << c.name;
     }
 }
+
+TEST(HalcyraBlocks, RampsFilledSideBySideStepExactlyAsTheFrameworksDo)
+{
+    // Several ramps at once, new targets at odd moments (some equal to the old one), chunks
+    // of every size: each value equal to what the framework's own ramp gives sample by sample.
+    using Ramp = HalcyraEngineProbe::Ramp;
+    using Plain = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    constexpr int kRamps = 10;
+    juce::Random rng(5);
+    for (int rampLength : { 2400, 7, 1, 0 })
+    {
+        Ramp ramps[kRamps];
+        Plain plain[kRamps];
+        for (int r = 0; r < kRamps; ++r)
+        {
+            ramps[r].reset(rampLength);
+            plain[r].reset(rampLength);
+        }
+        std::vector<float> values[kRamps];
+        int order[kRamps];
+        for (int r = 0; r < kRamps; ++r)
+            order[r] = r;
+        for (int chunk = 0; chunk < 400; ++chunk)
+        {
+            for (int r = 0; r < kRamps; ++r)
+                if (rng.nextInt(3) == 0)
+                {
+                    const float target = rng.nextInt(4) == 0 ? plain[r].getTargetValue() : rng.nextFloat() * 100.0f - 50.0f;
+                    ramps[r].setTargetValue(target);
+                    plain[r].setTargetValue(target);
+                }
+            // Only some of the ramps now and then, in a changing order.
+            std::swap(order[rng.nextInt(kRamps)], order[rng.nextInt(kRamps)]);
+            const int count = chunk % 5 == 0 ? 1 + rng.nextInt(kRamps) : kRamps;
+            const int n = 1 + rng.nextInt(300);
+            Ramp* pointers[kRamps];
+            float* outs[kRamps];
+            for (int k = 0; k < kRamps; ++k)
+            {
+                values[order[k]].assign((size_t) n, 0.0f);
+                pointers[k] = &ramps[order[k]];
+                outs[k] = values[order[k]].data();
+            }
+            Ramp::fill(pointers, outs, count, n);
+            for (int k = 0; k < kRamps; ++k)
+            {
+                const int r = order[k];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float expected = plain[r].getNextValue();
+                    if (k < count)
+                        ASSERT_EQ(values[r][(size_t) i], expected)
+                            << "ramp " << r << ", length " << rampLength << ", chunk " << chunk << ", sample " << i;
+                    else
+                        ramps[r].getNextValue();
+                }
+            }
+        }
+    }
+}

@@ -9,6 +9,8 @@ struct HalcyraEngineProbe
 {
     HalcyraEngine& e;
 
+    using Ramp = HalcyraEngine::Ramp;
+
     float haze(int channel, float x)
     {
         // The haze ramps normally advance once per frame inside process().
