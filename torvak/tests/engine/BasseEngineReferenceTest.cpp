@@ -43,7 +43,7 @@ struct BasseEngineReference
 
     BasseEngine& e;
     T compEnv = 0, compGain = 1, scEnv = 0, filtEnv = 0;
-    // The phases accumulate in single precision in either type, as the chain specifies.
+    // The phases accumulate in single precision in either type, as the chain does.
     float pumpPhase = 0, chorusPhase = 0, phaserPhase = 0;
     T octPrev = 0, octSign = 1, octEnv = 0, octUpDc = 0, subSign = 1, subEnv = 0, subPrev = 0, gtrOctEnv = 0;
     T dc[2] {}, cross[2] {}, ic1[2] {}, ic2[2] {}, phaser[2][4] {}, fast[2] {}, slow[2] {};
