@@ -89,6 +89,15 @@ function(vantor_add_product target)
     target_link_libraries(${target} PRIVATE ${target}_Resources)
   endif()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(VANTOR_SANITIZE)
+    # A sanitizer's runtime lives in the executable that loads a plug-in, so the plug-in's
+    # references to it stay open until then; this lifts the framework's --no-undefined.
+    foreach(format VST3 LV2)
+      if(TARGET ${target}_${format})
+        target_link_options(${target}_${format} PRIVATE "-Wl,-z,undefs")
+      endif()
+    endforeach()
+  endif()
   if(TARGET ${target}_LV2 AND TARGET vantor-lv2fix)
     # Runs after JUCE's manifest generator: list parameters get plain scale-point values.
     add_dependencies(${target}_LV2 vantor-lv2fix)

@@ -141,6 +141,9 @@ TazzoloEditor::TazzoloEditor(TazzoloProcessor& p)
 TazzoloEditor::~TazzoloEditor()
 {
     stopTimer();
+    // An open theme or modules menu is this window's; it must not stay on screen after it,
+    // drawn by a look-and-feel that is going with it.
+    juce::PopupMenu::dismissAllActiveMenus();
     proc.removeChangeListener(this);
     for (auto* t : { &focusTab, &boardTab, &theoryTab, &notesTab, &todoTab, &inspoTab })
         t->setLookAndFeel(nullptr);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 using namespace vantor::test;
@@ -116,7 +117,12 @@ TEST(TazzoloThreads, WindowOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
     pumpMessages(50);
     audio.stop();
     EXPECT_EQ(p.getActiveEditor(), nullptr);
-    EXPECT_EQ(desktop.getNumComponents(), windowsBefore); // no window or menu left behind
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore) << [&] { // no window or menu left behind
+        juce::String names;
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            names << typeid(*desktop.getComponent(i)).name() << " ";
+        return names;
+    }();
     EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), defaultLook);
     EXPECT_TRUE(audio.outputFinite());
 }
