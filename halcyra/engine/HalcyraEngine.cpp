@@ -137,6 +137,7 @@ void HalcyraEngine::prepare(double rate, int, int channels)
     holdCounter = 0;
 
     rampsInitialised = false;
+    memo = {}; // its coefficients depend on the rate
     reset();
     anchorOscillators();
 }
@@ -188,13 +189,13 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
     // Haze low-pass: darker as haze and high cut rise.
     const float hx = 1.0f - (0.5f * p.hiCut + 0.5f) * p.haze;
     const float fc = 1600.0f + 13400.0f * juce::jlimit(0.0f, 1.0f, hx);
-    hazeCoef = onePoleCoef(fc, sr);
+    hazeCoef = memo.hazeCoef(fc, [sr](float f) { return onePoleCoef(f, sr); });
 
     const auto& mood = kMoods[juce::jlimit(0, 3, p.mood)];
     decayMul = mood.decay;
     dampMul = mood.damping;
     reverseMul = mood.reverse;
-    const float u = std::pow(juce::jlimit(0.0f, 1.0f, p.floatAmt), 1.1f);
+    const float u = memo.floatCurve(juce::jlimit(0.0f, 1.0f, p.floatAmt), [](float f) { return std::pow(f, 1.1f); });
 
     setReverbParams(p, u, decayMul, dampMul);
 
@@ -211,12 +212,12 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
     crtMono = p.crtMono;
     const double rate = juce::jlimit(6000.0, juce::jmax(6000.0, sr), (double) p.crtRate);
     crtHold = juce::jmax(1, (int) std::round(sr / rate));
-    crtLevels = std::pow(2.0f, juce::jlimit(4.0f, 16.0f, p.crtBits) - 1.0f);
+    crtLevels = memo.crtLevels(juce::jlimit(4.0f, 16.0f, p.crtBits), [](float b) { return std::pow(2.0f, b - 1.0f); });
     crtStep = 1.0f / crtLevels; // a power of two: multiplying by it divides exactly
     squash = juce::jlimit(0.0f, 1.0f, p.squash);
 
     const float s = juce::jlimit(0.0f, 1.0f, p.slow);
-    pitchRatio = std::pow(2.0f, s - 0.5f);
+    pitchRatio = memo.pitchRatio(s, [](float x) { return std::pow(2.0f, x - 0.5f); });
     const float depth = (p.slow < 0.0f || p.slow > 1.0f) ? 1.0f : std::abs(2.0f * (s - 0.5f));
     wobble = juce::jlimit(0.0f, 1.0f, p.wobble);
     warmth = juce::jlimit(0.0f, 1.0f, p.warmth);
@@ -225,7 +226,8 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
 
     chorusRamp.setTargetValue(juce::jlimit(0.0f, 1.0f, p.chorus));
     mixRamp.setTargetValue(juce::jlimit(0.0f, 1.0f, p.mix));
-    outRamp.setTargetValue(p.outDb > -100.0f ? juce::Decibels::decibelsToGain(p.outDb, -1000.0f) : 0.0f);
+    outRamp.setTargetValue(
+        memo.outGain(p.outDb, [](float db) { return db > -100.0f ? juce::Decibels::decibelsToGain(db, -1000.0f) : 0.0f; }));
 
     // Haze Drive pushes the haze stage into a soft saturation; Smear blurs it.
     const float haze = juce::jlimit(0.0f, 1.0f, p.haze);

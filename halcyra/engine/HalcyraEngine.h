@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 // Halcyra's sound: haze, a slowed tape voice with wow and flutter, reverse swells, a
@@ -192,6 +193,28 @@ private:
     float pitchRatio = 1.0f;
     bool pitchActive = true;
     float wobble = 0.55f, warmth = 0.5f, glue = 0.45f;
+
+    // setParams runs every block and the controls rarely move: each costly value derived
+    // from them is worked out again only when its input changes.
+    struct Memo
+    {
+        float in = std::numeric_limits<float>::quiet_NaN(), out = 0.0f;
+        template <typename F>
+        float operator()(float x, F&& f)
+        {
+            if (! (x == in))
+            {
+                in = x;
+                out = f(x);
+            }
+            return out;
+        }
+    };
+    struct
+    {
+        Memo hazeCoef, floatCurve, crtLevels, pitchRatio, outGain, dampCoef;
+        float gainRoom = std::numeric_limits<float>::quiet_NaN(), gainT60 = std::numeric_limits<float>::quiet_NaN();
+    } memo;
 
     // Fixed coefficients (from the rate).
     float preCoef = 0.0f, postCoef = 0.0f, warmCoef = 0.0f;

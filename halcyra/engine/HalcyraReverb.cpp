@@ -85,11 +85,17 @@ void HalcyraEngine::setReverbParams(const HalcyraParams& p, float u, float decay
     predelayRamp.setTargetValue(juce::jlimit(1.0f, maxPre, 0.001f * p.predelayMs * (float) sampleRate));
 
     const float fd = juce::jlimit(1500.0f, 12000.0f, (3200.0f + 3600.0f * u) * dampMultiplier);
-    dampCoef = (float) (1.0 - std::exp(-2.0 * juce::MathConstants<double>::pi * fd / sampleRate));
+    const double sr = sampleRate;
+    dampCoef = memo.dampCoef(fd, [sr](float f) { return (float) (1.0 - std::exp(-2.0 * juce::MathConstants<double>::pi * f / sr)); });
 
     // Each line loses 60 dB in T60 at its nominal length for this room size.
-    for (int j = 0; j < 8; ++j)
-        lineGain[j] = juce::jmin(0.999f, std::pow(10.0f, -3.0f * kBaseLen48k[j] * roomTarget / (48000.0f * t60)));
+    if (! (roomTarget == memo.gainRoom && t60 == memo.gainT60))
+    {
+        memo.gainRoom = roomTarget;
+        memo.gainT60 = t60;
+        for (int j = 0; j < 8; ++j)
+            lineGain[j] = juce::jmin(0.999f, std::pow(10.0f, -3.0f * kBaseLen48k[j] * roomTarget / (48000.0f * t60)));
+    }
 }
 
 void HalcyraEngine::processReverb(float& left, float& right) noexcept

@@ -332,3 +332,25 @@ TEST(HalcyraEngine, StagesSwitchedOnAgainAfterSilencePlayNothingTheyHeld)
         EXPECT_LT(vantor::test::peak(buf, onAt), 1.0e-4f) << c.stage;
     }
 }
+
+TEST(HalcyraEngine, PreparedAgainAtAnotherRateItSoundsAsIfNew)
+{
+    // Nothing derived at the old rate survives prepare(): the output equals a new engine's.
+    HalcyraParams p;
+    p.shimmer = 0.5f;
+    p.crt = true;
+    p.staticAmt = 0.3f;
+    auto render = [&](HalcyraEngine& e) {
+        juce::AudioBuffer<float> buf(2, 20000);
+        vantor::test::fillBassRiff(buf, 96000.0);
+        ::render(e, p, buf);
+        return buf;
+    };
+    HalcyraEngine reused(48000.0, 2);
+    reused.prepare(48000.0, 512, 2);
+    render(reused);
+    reused.prepare(96000.0, 512, 2);
+    HalcyraEngine fresh(96000.0, 2);
+    fresh.prepare(96000.0, 512, 2);
+    EXPECT_EQ(vantor::test::maxAbsDiff(render(reused), render(fresh)), 0.0f);
+}
