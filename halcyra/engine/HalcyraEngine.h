@@ -103,8 +103,8 @@ private:
     static void allPassRun(Delay& st, float* x, const float* gain, int n) noexcept;
     static void allPassRun(Delay& st, float* x, float gain, int n) noexcept;
 
-    // The per-sample stages. Each is its block form below run over a single sample, so the
-    // tests that drive them sample by sample exercise the code process() runs.
+    // The per-sample stages. Each runs the code of its block form below over one sample, so
+    // the tests that drive them sample by sample exercise what process() runs.
     float haze(int channel, float x) noexcept;
     float pitchDownSample(float x) noexcept;
     float processReverse(float x) noexcept;
@@ -113,32 +113,33 @@ private:
     float genStatic() noexcept;
     void processReverb(float& left, float& right) noexcept;
 
-    // Block forms, over n <= kChunk samples. process() anchors the oscillators before each
-    // chunk; the stages run one after another over it.
-    // drive and smear: the haze ramps' values.
-    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive, const float* smear,
-                   int n) noexcept;
-    void pitchBlock(float* x, int n) noexcept;                    // in place
-    void reverseBlock(const float* in, float* out, int n) noexcept;
-    void reverseSkip(const float* in, int n) noexcept;            // history only, output unused
-    // Stages' per-sample steps with their state in locals for the length of a loop.
+    // Stages' per-sample steps, with their state in locals for the length of a loop.
     struct ChorusVoice;
     struct ShimmerVoice;
     struct StaticVoice;
     struct PitchClock;
-    void pitchHeads(float* x, float* phase, int n) noexcept; // the pitch stage after its clock
+
+    // Block forms, over n <= kChunk samples; process() runs them one after another over each
+    // chunk, with the oscillators anchored and the ramps' values filled before it. drive,
+    // smear, predelay, size, shimmer: those ramps' values.
+    void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive, const float* smear,
+                   int n) noexcept;
+    // The same, running side(i) in its low-pass loop (work that does not need the haze).
     template <typename Side>
     void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive, const float* smear,
                    int n, Side&& side) noexcept;
+    void pitchBlock(float* x, int n) noexcept;               // in place
+    void pitchHeads(float* x, float* phase, int n) noexcept; // the pitch stage after its clock
+    void reverseBlock(const float* in, float* out, int n) noexcept;
+    void reverseSkip(const float* in, int n) noexcept;       // history only, output unused
     // The static bed's values where level > 0.0001 (0 elsewhere); the generator runs only there.
     void staticBlock(const float* level, float* bed, int n) noexcept;
     // Send in, wet out (in and out may be the same arrays); highPass: the send still needs
-    // its 130 Hz high-pass. predelay, size, shimmer: those ramps' values.
+    // its 130 Hz high-pass.
     void reverbBlock(const float* inL, const float* inR, float* left, float* right, const float* predelay,
                      const float* size, const float* shimmer, int n, bool highPass) noexcept;
-    void crtBlock(float* left, float* right, int n) noexcept;     // in place
     void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
-
+    void crtBlock(float* left, float* right, int n) noexcept; // in place
 
     void prepareReverb();
     void resetReverb();
@@ -162,7 +163,7 @@ private:
     static constexpr int kChunk = 256;
     static constexpr int kNetBlock = 128;
     alignas(32) float chunkXL[kChunk] {}, chunkXR[kChunk] {}, chunkWetL[kChunk] {}, chunkWetR[kChunk] {};
-    alignas(32) float rampA[kChunk] {}, rampB[kChunk] {}, rampC[kChunk] {}; // ramp values and scratch
+    alignas(32) float rampA[kChunk] {}, rampB[kChunk] {}; // scratch
     alignas(32) float scratchA[kChunk] {}, scratchB[kChunk] {}, scratchC[kChunk] {}, scratchD[kChunk] {};
     alignas(32) float staticBed[kChunk] {}, pitchPhase[kChunk] {};
     alignas(32) float rampValues[kNumRamps][kChunk] {};
