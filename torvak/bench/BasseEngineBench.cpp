@@ -144,6 +144,41 @@ void EveryStageOnCab1024Portable(benchmark::State& state)
     runEngine(state, e, p);
 }
 
+// Every stage and 1024 taps while every continuous setting moves: each block sets new
+// targets, so every smoothed value is always ramping (as under automation or a knob drag).
+void EveryStageOnCab1024Moving(benchmark::State& state)
+{
+    vantor::test::TempDir dir;
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    e.loadCabIR(writeLongIr(dir));
+    juce::AudioBuffer<float> riff(2, (int) kFs * 2);
+    vantor::test::fillBassRiff(riff, kFs, 0.6f);
+    juce::AudioBuffer<float> block(2, kBlock);
+    juce::ScopedNoDenormals noDenormals;
+    int at = 0, n = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom(c, 0, riff, c, at, kBlock);
+        at = (at + kBlock) % (riff.getNumSamples() - kBlock);
+        auto p = everyStageOn();
+        p.cabIr = true;
+        const float t = (float) (++n % 16) / 16.0f; // a slow sweep, new targets every block
+        p.dirt = p.gtrFuzz = p.mix = p.blend = 0.3f + 0.6f * t;
+        p.bite = p.pump = p.gritDrive = p.gritMix = 0.2f + 0.7f * t;
+        p.cutoffHz = 300.0f + 3000.0f * t;
+        p.reso = p.envAmt = p.octSub = p.octUp = 0.2f + 0.6f * t;
+        p.chorusDepth = p.chorusMix = p.phaserDepth = p.phaserMix = 0.3f + 0.5f * t;
+        p.outDb = -6.0f * t;
+        e.setParams(p);
+        e.process(block, nullptr);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    state.counters["realtime"] =
+        benchmark::Counter((double) state.iterations() * kBlock / kFs, benchmark::Counter::kIsRate);
+}
+
 // The convolution alone, per kernel: 64-sample chunks through 1024 taps, one channel.
 void CabFir1024(benchmark::State& state)
 {
@@ -179,6 +214,7 @@ BENCHMARK(EveryStageOn);
 BENCHMARK(EveryStageOnCabSynthesised);
 BENCHMARK(EveryStageOnCab1024);
 BENCHMARK(EveryStageOnCab1024Portable);
+BENCHMARK(EveryStageOnCab1024Moving);
 
 BENCHMARK(OneStage)->DenseRange(0, 5);
 BENCHMARK(CabFir1024)->DenseRange(0, 3);

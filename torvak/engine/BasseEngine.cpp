@@ -301,17 +301,6 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
 
 namespace
 {
-// The next `len` values of a smoothed value; a value at rest is its target throughout.
-template <typename SV>
-BASSE_ALWAYS_INLINE void takeNext(SV& sv, float* dst, int len) noexcept
-{
-    if (! sv.isSmoothing())
-        std::fill(dst, dst + len, sv.getTargetValue());
-    else
-        for (int j = 0; j < len; ++j)
-            dst[j] = sv.getNextValue();
-}
-
 template <int C, typename V>
 BASSE_ALWAYS_INLINE void runSections(const basse::BlockBiquad& design, basse::Biquad* sections, float* const* in, float* const* out,
                         int len) noexcept
@@ -404,25 +393,17 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
 
     // Shared steps, once per sample for both channels. Every smoothed value advances.
     const bool pumpMayRun = pumpDepthSmooth.isSmoothing() || pumpDepthSmooth.getTargetValue() > 0.001f;
-    takeNext(fuzzDriveSmooth, c.drive, len);
-    takeNext(compThreshSmooth, c.thresh, len);
-    takeNext(compRatioSmooth, c.ratio, len);
-    takeNext(gtrLevelSmooth, c.gtrLevel, len);
-    takeNext(pumpDepthSmooth, c.depth, len);
-    takeNext(outGainSmooth, c.outGain, len);
-    takeNext(mixSmooth, c.mix, len);
-    takeNext(blendSmooth, c.blend, len);
-    takeNext(cutoffSmooth, c.cutoff, len);
-    takeNext(resoSmooth, c.reso, len);
-    takeNext(envAmtSmooth, c.envAmt, len);
-    takeNext(octSubSmooth, c.octSub, len);
-    takeNext(octUpSmooth, c.octUp, len);
-    takeNext(gritDriveSmooth, c.gritDrive, len);
-    takeNext(gritMixSmooth, c.gritMix, len);
-    takeNext(chorusDepthSmooth, c.chorusDepth, len);
-    takeNext(chorusMixSmooth, c.chorusMix, len);
-    takeNext(phaserDepthSmooth, c.phaserDepth, len);
-    takeNext(phaserMixSmooth, c.phaserMix, len);
+    using basse::Ramp;
+    Ramp::take<4>({ &fuzzDriveSmooth, &compThreshSmooth, &compRatioSmooth, &gtrLevelSmooth },
+                  { c.drive, c.thresh, c.ratio, c.gtrLevel }, len);
+    Ramp::take<4>({ &pumpDepthSmooth, &outGainSmooth, &mixSmooth, &blendSmooth }, { c.depth, c.outGain, c.mix, c.blend },
+                  len);
+    Ramp::take<4>({ &cutoffSmooth, &resoSmooth, &envAmtSmooth, &octSubSmooth }, { c.cutoff, c.reso, c.envAmt, c.octSub },
+                  len);
+    Ramp::take<4>({ &octUpSmooth, &gritDriveSmooth, &gritMixSmooth, &chorusDepthSmooth },
+                  { c.octUp, c.gritDrive, c.gritMix, c.chorusDepth }, len);
+    Ramp::take<3>({ &chorusMixSmooth, &phaserDepthSmooth, &phaserMixSmooth }, { c.chorusMix, c.phaserDepth, c.phaserMix },
+                  len);
 
     for (int j = 0; j < lenV; ++j)
     {
@@ -672,22 +653,17 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         c.drive[j] = dr;
         c.stage2[j] = juce::jlimit(0.0f, 1.0f, (dr - 3.0f) / 12.0f);
     }
-    // The fuzz's output normalisation depends on the drive alone: kept (as its reciprocal)
-    // for the last drive.
+    // The fuzz's output normalisation, (max(1, W(0.3 dr) / 0.3))^0.28, depends on the drive
+    // alone: its reciprocal is kept for the last drive, and while the drive ramps it is
+    // worked out a vector at a time as e^(-0.28 ln(..)).
+    if (c.drive[0] == normDrive && c.drive[len - 1] == normDrive) // a ramp is monotonic
+        std::fill(c.norm, c.norm + lenV, normValue);
+    else
     {
-        float lastDrive = normDrive, value = normValue;
-        for (int j = 0; j < len; ++j)
-        {
-            const float dr = c.drive[j];
-            if (dr != lastDrive)
-            {
-                lastDrive = dr;
-                value = 1.0f / std::pow(std::max(1.0f, basse::fuzzShape(0.3f * dr) / 0.3f), 0.28f);
-            }
-            c.norm[j] = value;
-        }
-        normDrive = lastDrive;
-        normValue = value;
+        for (int j = 0; j < lenV; ++j)
+            c.norm[j] = basse::exp(-0.28f * basse::log(std::max(1.0f, basse::fuzzShape(0.3f * c.drive[j]) / 0.3f)));
+        normDrive = c.drive[len - 1];
+        normValue = c.norm[len - 1];
     }
 
     // Subsonic cut, compression, octave generator and crossover.

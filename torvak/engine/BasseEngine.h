@@ -50,7 +50,7 @@ public:
     static juce::File userCabIrFile();
 
 private:
-    using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Smoothed = basse::Ramp;
     using Filter = juce::dsp::IIR::Filter<float>;
     using Section = basse::Biquad; // the per-sample filters: framework coefficients, inlined
     using Coefs = juce::dsp::IIR::Coefficients<float>;
@@ -186,8 +186,7 @@ private:
     // Convolves `count` samples of one channel in place (count <= kChunk).
     void cabBlock(int channel, float* samples, int count) noexcept;
 
-    // The fuzz's output normalisation depends on the drive alone: its reciprocal is kept
-    // for the last drive.
+    // The reciprocal of the fuzz's output normalisation, kept for the last drive.
     float normDrive = -1.0f, normValue = 1.0f;
 
     bool readCabFile(const juce::File& irFile);

@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstddef>
 
 // Per-sample building blocks of the engine's chain, kept free of engine state so each
 // can be exercised on its own.
@@ -36,6 +37,71 @@ struct Biquad
         juce::dsp::util::snapToZero(s1);
         juce::dsp::util::snapToZero(s2);
     }
+};
+
+// The framework's linear smoothed value, able to hand out a run of its next values at
+// once, exactly as that many getNextValue() calls would give them, with several ramps'
+// additions interleaved (each ramp is a chain of dependent additions, which one at a time
+// would leave the processor waiting).
+class Ramp : public juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>
+{
+    using Base = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+public:
+    // As the framework's: a new target restarts the ramp; the step is worked out as the
+    // framework works out its own (which it keeps private).
+    void setTargetValue(float newValue) noexcept
+    {
+        const bool restarts = newValue != target;
+        Base::setTargetValue(newValue);
+        if (restarts && countdown > 0)
+            stepSize = (target - currentValue) / (float) countdown;
+    }
+
+    // The next len values of each of N ramps.
+    template <std::size_t N>
+    static void take(Ramp* const (&ramps)[N], float* const (&out)[N], int len) noexcept
+    {
+        bool any = false;
+        for (auto* r : ramps)
+            any = any || r->isSmoothing();
+        if (! any)
+        {
+            for (std::size_t n = 0; n < N; ++n)
+                std::fill(out[n], out[n] + len, ramps[n]->target);
+            return;
+        }
+        float value[N], step[N], goal[N];
+        int left[N];
+        for (std::size_t n = 0; n < N; ++n)
+        {
+            value[n] = ramps[n]->currentValue;
+            step[n] = ramps[n]->stepSize;
+            goal[n] = ramps[n]->target;
+            left[n] = ramps[n]->countdown;
+        }
+        for (int j = 0; j < len; ++j)
+            for (std::size_t n = 0; n < N; ++n)
+            {
+                // getNextValue(): at rest the target; else one step, the last landing on it.
+                if (left[n] > 0)
+                {
+                    --left[n];
+                    value[n] = left[n] > 0 ? value[n] + step[n] : goal[n];
+                    out[n][j] = value[n];
+                }
+                else
+                    out[n][j] = goal[n];
+            }
+        for (std::size_t n = 0; n < N; ++n)
+        {
+            ramps[n]->currentValue = value[n];
+            ramps[n]->countdown = left[n];
+        }
+    }
+
+private:
+    float stepSize = 0.0f;
 };
 
 // True when a phase at `phase` (0 <= phase < 1) that gains `step` (>= 0) `count` times in

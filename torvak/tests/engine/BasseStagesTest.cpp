@@ -137,6 +137,52 @@ TEST(BasseStages, EightSampleStepsFollowTheFrameworkFilters)
     }
 }
 
+TEST(BasseStages, RampsHandOutExactlyTheFrameworksValues)
+{
+    // Runs of values against one framework smoothed value per ramp, bit for bit, through
+    // restarts mid-ramp, repeated targets (which restart nothing), ramps that end inside
+    // a run, and a reset.
+    using Plain = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    basse::Ramp a, b, c;
+    Plain pa, pb, pc;
+    basse::Ramp* ramps[] = { &a, &b, &c };
+    Plain* plain[] = { &pa, &pb, &pc };
+    for (int i = 0; i < 3; ++i)
+    {
+        ramps[i]->reset(48000.0, 0.03);
+        plain[i]->reset(48000.0, 0.03);
+    }
+    struct Step
+    {
+        float targets[3];
+        int len;
+    } steps[] = {
+        { { 1.0f, -0.3f, 20000.0f }, 64 }, { { 1.0f, -0.3f, 20000.0f }, 64 }, // the same targets again
+        { { 0.25f, -0.3f, 30.0f }, 37 },   { { 0.7f, 0.9f, 30.0f }, 1 },      { { 0.7f, 0.9f, 8000.0f }, 64 },
+        { { 0.7f, 0.9f, 8000.0f }, 1500 }, { { 0.0f, 0.9f, 1.0f }, 3 },       { { 1.0e-7f, 0.1f, 1.0f }, 2000 },
+    };
+    std::vector<float> out[3];
+    for (const auto& st : steps)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            ramps[i]->setTargetValue(st.targets[i]);
+            plain[i]->setTargetValue(st.targets[i]);
+            out[i].assign((size_t) st.len, 0.0f);
+        }
+        basse::Ramp::take<3>({ &a, &b, &c }, { out[0].data(), out[1].data(), out[2].data() }, st.len);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < st.len; ++j)
+                ASSERT_EQ(out[i][(size_t) j], plain[i]->getNextValue()) << "ramp " << i << " sample " << j;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(ramps[i]->isSmoothing(), plain[i]->isSmoothing());
+    }
+    a.setCurrentAndTargetValue(0.5f);
+    pa.setCurrentAndTargetValue(0.5f);
+    basse::Ramp::take<1>({ &a }, { out[0].data() }, 10);
+    EXPECT_EQ(out[0][9], pa.getNextValue());
+}
+
 TEST(BasseStages, TanhAndExpStayWithinAFewUlps)
 {
     long worstTanh = 0, worstExp = 0;
