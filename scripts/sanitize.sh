@@ -24,12 +24,13 @@ cmake --build "$build" --parallel "$jobs"
 source "$root/scripts/lib-testenv.sh"
 vantor_test_env "$build"
 # Reports name functions and lines when a symbolizer is there.
-if symbolizer="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer)"; then
-  export ASAN_SYMBOLIZER_PATH="$symbolizer"
+symbolizer=""
+if path="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer)"; then
+  symbolizer=":external_symbolizer_path=$path"
 fi
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0$symbolizer"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1$symbolizer"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1$symbolizer"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 cd "$build"
 if [[ $# -eq 0 ]]; then set -- "${default_filter[@]}"; fi
