@@ -85,6 +85,8 @@ struct BlockBiquad
     float c7 = 0.0f, cy = 0.0f, cx = 0.0f, cb = 0.0f;
 
     // raw: b0, b1, b2, a1, a2 normalised by a0 (the framework's raw coefficient order).
+    // The responses are worked out in double precision from those floats, whenever a
+    // design changes, and rounded once; the samples themselves stay in single precision.
     void design(const float* raw) noexcept
     {
         b0 = raw[0];
