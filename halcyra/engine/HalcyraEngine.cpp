@@ -242,7 +242,7 @@ void HalcyraEngine::setParams(const HalcyraParams& p)
     }
 }
 
-void HalcyraEngine::allPassRun(Delay& st, float* x, const float* gain, int n) noexcept
+HALCYRA_HOT void HalcyraEngine::allPassRun(Delay& st, float* x, const float* gain, int n) noexcept
 {
     float* data = st.buf.data();
     int index = st.index;
@@ -267,7 +267,7 @@ void HalcyraEngine::allPassRun(Delay& st, float* x, const float* gain, int n) no
     st.index = index;
 }
 
-void HalcyraEngine::allPassRun(Delay& st, float* x, float g, int n) noexcept
+HALCYRA_HOT void HalcyraEngine::allPassRun(Delay& st, float* x, float g, int n) noexcept
 {
     float* data = st.buf.data();
     int index = st.index;
@@ -304,13 +304,13 @@ void HalcyraEngine::fillRamp(Ramp& r, float* out, int n) noexcept
         out[i] = r.getNextValue();
 }
 
-void HalcyraEngine::Ramp::fill(Ramp* const* ramps, float* const* outs, int count, int n) noexcept
+HALCYRA_HOT void HalcyraEngine::Ramp::fill(Ramp* const* ramps, float* const* outs, int count, int n) noexcept
 {
     using namespace simd;
     // Ramps at rest hold their target; the moving ones run four to a vector, a lane taking
     // getNextValue's steps: count down, add the step, land on the target at zero.
-    Ramp* moving[kNumRamps];
-    float* movingOut[kNumRamps];
+    Ramp* moving[kNumRamps + 2]; // room for whole vectors of four
+    float* movingOut[kNumRamps + 2];
     int m = 0;
     for (int r = 0; r < count; ++r)
     {
@@ -399,7 +399,7 @@ void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, f
 // side(i) runs in the low-pass loop, for work that does not need the haze: the loop's own
 // chain is short of work.
 template <typename Side>
-void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive,
+HALCYRA_INLINE inline void HalcyraEngine::hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive,
                               const float* smear, int n, Side&& side) noexcept
 {
     float* gain = rampB;
@@ -486,7 +486,7 @@ void HalcyraEngine::pitchBlock(float* x, int n) noexcept
     pitchHeads(x, phase, n);
 }
 
-void HalcyraEngine::pitchHeads(float* x, float* phaseA, int n) noexcept
+HALCYRA_HOT void HalcyraEngine::pitchHeads(float* x, float* phaseA, int n) noexcept
 {
     // Delays and sine windows of both heads (no state: runs in vectors).
     float* delayA = scratchB;
@@ -533,7 +533,7 @@ float HalcyraEngine::processReverse(float x) noexcept
     return out;
 }
 
-void HalcyraEngine::reverseBlock(const float* in, float* out, int n) noexcept
+HALCYRA_HOT void HalcyraEngine::reverseBlock(const float* in, float* out, int n) noexcept
 {
     float* data = reverseBuf.buf.data();
     const int len = reverseBuf.len;
@@ -771,7 +771,7 @@ void HalcyraEngine::staticBlock(const float* level, float* bed, int n) noexcept
         bed[i] = level[i] > 0.0001f ? voice.next() : 0.0f;
 }
 
-void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
+HALCYRA_HOT void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
     const int chs = buffer.getNumChannels();
@@ -814,10 +814,10 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
         // copy of its seed.
         if (staticOn)
             noiseSeed = (juce::uint64) rng.getSeed();
-        auto haze = [&](auto withPitch, auto withStatic) {
+        auto haze = [&](auto withPitch, auto withStatic) HALCYRA_INLINE {
             PitchClock clock(*this);
             StaticVoice bed(*this);
-            hazeBlock(inL, inR, xL, xR, rampValues[kDriveRamp], rampValues[kSmearRamp], len, [&](int i) {
+            hazeBlock(inL, inR, xL, xR, rampValues[kDriveRamp], rampValues[kSmearRamp], len, [&](int i) HALCYRA_INLINE {
                 if constexpr (decltype(withPitch)::value)
                     pitchPhase[i] = clock.next();
                 if constexpr (decltype(withStatic)::value)
@@ -991,7 +991,7 @@ void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
     }
 }
 
-void HalcyraEngine::crtBlock(float* xL, float* xR, int n) noexcept
+HALCYRA_HOT void HalcyraEngine::crtBlock(float* xL, float* xR, int n) noexcept
 {
     // Sample and hold: the held pair at each sample.
     float* hL = scratchA;

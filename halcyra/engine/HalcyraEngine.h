@@ -26,7 +26,7 @@ public:
 
     // Audio thread, once per block, before process().
     void setParams(const HalcyraParams& p);
-    void process(juce::AudioBuffer<float>& buffer);
+    HALCYRA_HOT_DECL void process(juce::AudioBuffer<float>& buffer);
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
@@ -48,7 +48,7 @@ private:
                 step = (this->target - this->currentValue) / (float) this->countdown;
         }
         // The next n values of each ramp into its out array; the ramps move on by n.
-        static void fill(Ramp* const* ramps, float* const* outs, int count, int n) noexcept;
+        HALCYRA_HOT_DECL static void fill(Ramp* const* ramps, float* const* outs, int count, int n) noexcept;
 
     private:
         float step = 0.0f;
@@ -100,8 +100,8 @@ private:
     // A Schroeder all-pass (store v = x + g d, output d - g v) over a block, in runs that end
     // at its wrap point. A run never reaches a value it wrote itself, so it has no dependence
     // from sample to sample and runs in vectors.
-    static void allPassRun(Delay& st, float* x, const float* gain, int n) noexcept;
-    static void allPassRun(Delay& st, float* x, float gain, int n) noexcept;
+    HALCYRA_HOT_DECL static void allPassRun(Delay& st, float* x, const float* gain, int n) noexcept;
+    HALCYRA_HOT_DECL static void allPassRun(Delay& st, float* x, float gain, int n) noexcept;
 
     // The per-sample stages. Each runs the code of its block form below over one sample, so
     // the tests that drive them sample by sample exercise what process() runs.
@@ -129,17 +129,17 @@ private:
     void hazeBlock(const float* inL, const float* inR, float* outL, float* outR, const float* drive, const float* smear,
                    int n, Side&& side) noexcept;
     void pitchBlock(float* x, int n) noexcept;               // in place
-    void pitchHeads(float* x, float* phase, int n) noexcept; // the pitch stage after its clock
-    void reverseBlock(const float* in, float* out, int n) noexcept;
+    HALCYRA_HOT_DECL void pitchHeads(float* x, float* phase, int n) noexcept; // the pitch stage after its clock
+    HALCYRA_HOT_DECL void reverseBlock(const float* in, float* out, int n) noexcept;
     void reverseSkip(const float* in, int n) noexcept;       // history only, output unused
     // The static bed's values where level > 0.0001 (0 elsewhere); the generator runs only there.
     void staticBlock(const float* level, float* bed, int n) noexcept;
     // Send in, wet out (in and out may be the same arrays); highPass: the send still needs
     // its 130 Hz high-pass.
-    void reverbBlock(const float* inL, const float* inR, float* left, float* right, const float* predelay,
+    HALCYRA_HOT_DECL void reverbBlock(const float* inL, const float* inR, float* left, float* right, const float* predelay,
                      const float* size, const float* shimmer, int n, bool highPass) noexcept;
-    void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
-    void crtBlock(float* left, float* right, int n) noexcept; // in place
+    HALCYRA_HOT_DECL void networkBlock(float* left, float* right, const float* size, const float* shimmer, int n) noexcept;
+    HALCYRA_HOT_DECL void crtBlock(float* left, float* right, int n) noexcept; // in place
 
     void prepareReverb();
     void resetReverb();

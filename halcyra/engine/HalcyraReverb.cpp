@@ -104,7 +104,7 @@ void HalcyraEngine::processReverb(float& left, float& right) noexcept
     reverbBlock(&left, &right, &left, &right, &predelay, &size, &shimmer, 1, false);
 }
 
-void HalcyraEngine::reverbBlock(const float* inL, const float* inR, float* left, float* right, const float* predelay,
+HALCYRA_HOT void HalcyraEngine::reverbBlock(const float* inL, const float* inR, float* left, float* right, const float* predelay,
                                 const float* size, const float* shimmer, int n, bool highPass) noexcept
 {
     // Pre-delay: each sample is written before the read, which reaches at least one back.
@@ -231,7 +231,7 @@ struct HalcyraEngine::ShimmerVoice
     }
 };
 
-void HalcyraEngine::networkBlock(float* left, float* right, const float* size, const float* shimmer, int m) noexcept
+HALCYRA_HOT void HalcyraEngine::networkBlock(float* left, float* right, const float* size, const float* shimmer, int m) noexcept
 {
     using namespace halcyra::simd;
 

@@ -10,6 +10,27 @@
 #include <emmintrin.h>
 #endif
 
+// The engine's hot functions are built twice, for processors with AVX2 and for any
+// x86-64, and the loader picks the one the processor can run. Both do the same arithmetic
+// (no fused multiply-adds), so they give the same output; the wider one only takes fewer
+// instructions for it. HALCYRA_HOT marks the definitions; Clang also wants the first
+// declaration marked (HALCYRA_HOT_DECL), which GCC takes as a request for the versions
+// in every file that calls them. Helpers the versions should take in, lambdas among them,
+// are marked HALCYRA_INLINE so that each version has its own rather than calling the plain one.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HALCYRA_HOT __attribute__((target_clones("avx2", "default")))
+#define HALCYRA_INLINE __attribute__((always_inline))
+#if defined(__clang__)
+#define HALCYRA_HOT_DECL HALCYRA_HOT
+#else
+#define HALCYRA_HOT_DECL
+#endif
+#else
+#define HALCYRA_HOT
+#define HALCYRA_HOT_DECL
+#define HALCYRA_INLINE
+#endif
+
 namespace halcyra::simd
 {
 typedef float f4 __attribute__((vector_size(16)));
