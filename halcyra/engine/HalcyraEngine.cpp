@@ -342,7 +342,7 @@ HALCYRA_HOT void HalcyraEngine::Ramp::fill(Ramp* const* ramps, float* const* out
             left[g][l] = r.countdown;
         }
     }
-    auto next = [&](int g) {
+    auto next = [&](int g) HALCYRA_INLINE {
         const i4 active = left[g] > 0;
         left[g] += active; // a set mask is -1
         const f4 stepped = left[g] > 0 ? cur[g] + step[g] : target[g];
@@ -453,7 +453,7 @@ struct HalcyraEngine::PitchClock
     }
 
     // The read phase of head A for the next sample.
-    float next() noexcept
+    HALCYRA_INLINE float next() noexcept
     {
         wp = wrap01(wp + wowStep);
         fp = wrap01(fp + flutterStep);
@@ -611,14 +611,14 @@ struct HalcyraEngine::ChorusVoice
 
     // While the chorus is off its buffer still takes the signal, so that switched on again
     // it delays what just played, not what it last heard.
-    void listen(float in) noexcept
+    HALCYRA_INLINE void listen(float in) noexcept
     {
         data[index] = in;
         if (++index >= len)
             index = 0;
     }
 
-    float run(float in, float amount) noexcept
+    HALCYRA_INLINE float run(float in, float amount) noexcept
     {
         data[index] = in;
         phase = wrap01(phase + step);
@@ -698,7 +698,7 @@ struct HalcyraEngine::StaticVoice
         }
     }
 
-    float next() noexcept
+    HALCYRA_INLINE float next() noexcept
     {
         using namespace fast::random;
         // The generator's values for this sample: white noise, then (Rain) the drop check

@@ -113,7 +113,7 @@ HALCYRA_HOT void HalcyraEngine::reverbBlock(const float* inL, const float* inR, 
     float* pre = rampA;
     for (int i = 0; i < n; ++i)
         pre[i] = juce::jmax(1.0f, predelay[i]);
-    auto run = [&](auto filtered) {
+    auto run = [&](auto filtered) HALCYRA_INLINE {
         float* dataL = preBuf[0].buf.data();
         float* dataR = preBuf[1].buf.data();
         const int len = preBuf[0].len;
@@ -200,13 +200,13 @@ struct HalcyraEngine::ShimmerVoice
     }
 
     // The level is at or below 0.001: nothing runs and the buffer is not written.
-    float rest() noexcept
+    HALCYRA_INLINE float rest() noexcept
     {
         idle = true;
         return 0.0f;
     }
 
-    float run(float avg) noexcept
+    HALCYRA_INLINE float run(float avg) noexcept
     {
         if (idle)
         {
