@@ -5,6 +5,7 @@
 #include "VantorBrand.h"
 #include "plugin/HalcyraProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -27,24 +28,6 @@ constexpr const char* kGreeting2 = "drop a sound on me n we'll make it dreamy k?
 
 juce::String bodyOf(const juce::String& line) { return line.fromFirstOccurrenceOf("|", false, false); }
 bool isUserLine(const juce::String& line) { return line.startsWith("U|"); }
-
-// The framework's timers may fire a few milliseconds early; a task that is not yet due
-// waits again for the rest, so a delay is never cut short.
-void runWhenDue(double dueMs, std::function<void()> task)
-{
-    const double left = dueMs - juce::Time::getMillisecondCounterHiRes();
-    if (left > 0.0)
-        juce::Timer::callAfterDelay(juce::jmax(1, (int) std::ceil(left)),
-                                    [dueMs, task = std::move(task)]() mutable { runWhenDue(dueMs, std::move(task)); });
-    else
-        task();
-}
-
-void callAfterAtLeast(int delayMs, std::function<void()> task)
-{
-    const double due = juce::Time::getMillisecondCounterHiRes() + delayMs;
-    juce::Timer::callAfterDelay(delayMs, [due, task = std::move(task)]() mutable { runWhenDue(due, std::move(task)); });
-}
 } // namespace
 
 //==============================================================================
@@ -205,7 +188,7 @@ HalcyraEditor::HalcyraEditor(HalcyraProcessor& p)
     : AudioProcessorEditor(p),
       processor(p),
       randomInt([](int n) { return juce::Random::getSystemRandom().nextInt(n); }),
-      schedule(callAfterAtLeast)
+      schedule([this](int delayMs, std::function<void()> task) { scheduleOwned(delayMs, std::move(task)); })
 {
     auto& state = processor.apvts.state;
 
@@ -747,6 +730,39 @@ void HalcyraEditor::setTyping(bool isTyping)
     typing = isTyping;
     typingIndicator.setVisible(isTyping);
     repaint();
+}
+
+struct HalcyraEditor::PendingTask : juce::Timer
+{
+    double dueMs = 0.0;
+    std::function<void()> task;
+    bool done = false;
+
+    void timerCallback() override
+    {
+        // The framework's timers may fire a few milliseconds early; a task that is not yet
+        // due waits again for the rest, so a delay is never cut short.
+        const double left = dueMs - juce::Time::getMillisecondCounterHiRes();
+        if (left > 0.0)
+        {
+            startTimer(juce::jmax(1, (int) std::ceil(left)));
+            return;
+        }
+        stopTimer();
+        task();
+        done = true;
+    }
+};
+
+void HalcyraEditor::scheduleOwned(int delayMs, std::function<void()> task)
+{
+    pendingTasks.erase(std::remove_if(pendingTasks.begin(), pendingTasks.end(), [](const auto& t) { return t->done; }),
+                       pendingTasks.end());
+    auto pending = std::make_unique<PendingTask>();
+    pending->dueMs = juce::Time::getMillisecondCounterHiRes() + delayMs;
+    pending->task = std::move(task);
+    pending->startTimer(juce::jmax(1, delayMs));
+    pendingTasks.push_back(std::move(pending));
 }
 
 void HalcyraEditor::botSay(const juce::String& text)

@@ -110,6 +110,11 @@ private:
     void openInsertMenu();
     void openPeopleMenu();
 
+    // The window's own delayed tasks (the bot's lines): they go with it, so nothing it
+    // scheduled is left pending in the framework's timers when it closes.
+    struct PendingTask;
+    void scheduleOwned(int delayMs, std::function<void()> task);
+
     void botSay(const juce::String& text);
     void sendMessage();
     juce::String randomReply();
@@ -125,6 +130,7 @@ private:
 
     RandomInt randomInt;
     Scheduler schedule;
+    std::vector<std::unique_ptr<PendingTask>> pendingTasks;
 
     ChatLog log;
     TypingIndicator typingIndicator;

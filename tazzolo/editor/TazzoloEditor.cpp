@@ -100,7 +100,8 @@ float vuAngle(float db) noexcept
 
 juce::String workedText(double seconds)
 {
-    const auto total = (juce::int64) juce::jmax(0.0, seconds);
+    // A stored time past 99999 hours (or a negative one) shows at the end of the range.
+    const auto total = (juce::int64) juce::jlimit(0.0, 99999.0 * 3600.0 + 3599.0, seconds);
     return juce::String::formatted("%d:%02d:%02d", (int) (total / 3600), (int) (total / 60 % 60), (int) (total % 60));
 }
 } // namespace taz
