@@ -2,12 +2,18 @@
 # Builds the test suite with clang and sanitizers and runs it.
 #   scripts/sanitize.sh asan [ctest options...]   AddressSanitizer + UndefinedBehaviorSanitizer
 #   scripts/sanitize.sh tsan [ctest options...]   ThreadSanitizer (the cross-thread stress tests)
+# Any failure, leak or sanitizer report fails its test; the summary ends the output.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-asan}"
 shift || true
+# Two of UBSan's checks are off, for third-party code only they ever report (see the
+# comment in scripts/fuzz.sh): function (the framework's bundled LV2 host libraries, serd
+# and sord, call C callbacks through pointers of other function types) and enum (the
+# framework's WAV reader casts channel-mask bits past ChannelType's range). The list form
+# reaches the compiler as a second option after -fsanitize=.
 case "$kind" in
-  asan) san="address,undefined"; default_filter=() ;;
+  asan) san="address,undefined;-fno-sanitize=function,enum"; default_filter=() ;;
   tsan) san="thread"; default_filter=(-L stress) ;;
   *) echo "sanitize.sh: asan or tsan" >&2; exit 2 ;;
 esac
