@@ -120,8 +120,15 @@ TazzoloEditor::TazzoloEditor(TazzoloProcessor& p)
     notesDialog = [this](NotesDialog kind, std::function<void(const juce::File&)> done) {
         openNotesChooser(kind, std::move(done));
     };
-    tellUser = [](const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
+    tellUser = [this](const juce::String& title, const juce::String& message) {
+        // Drawn in the window's own look, over it.
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                         .withTitle(title)
+                                         .withMessage(message)
+                                         .withButton("OK")
+                                         .withAssociatedComponent(this),
+                                     nullptr);
     };
 
     proc.addChangeListener(this);

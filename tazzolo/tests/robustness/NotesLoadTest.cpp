@@ -2,6 +2,7 @@
 // with a run the window cannot lay out in time), or unreadable. Each is refused with a message saying why, and the notes stay as they were.
 #include "editor/EditorHarness.h"
 #include "editor/NotesFile.h"
+#include "vantor_test/Artefacts.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,8 @@ TEST(TazzoloNotesFiles, TheRefusalIsAMessageBoxOnTheDesktop)
     };
     ASSERT_TRUE(vantor::test::pumpUntil([&] { return findAlert() != nullptr; }, 2000));
     EXPECT_EQ(findAlert()->getName(), "Load notes");
+    vantor::test::pumpMessages(50);
+    vantor::test::savePng(vantor::test::snapshot(*findAlert()), "tazzolo-notes-refused");
     EXPECT_EQ(w.e().notesEditor.getText(), "my notes");
     findAlert()->exitModalState(0);
     EXPECT_TRUE(vantor::test::pumpUntil([&] { return findAlert() == nullptr; }, 2000));
