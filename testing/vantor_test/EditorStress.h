@@ -1,6 +1,7 @@
 #pragma once
 // An editor's life as a host gives it: created, put on the desktop in a window of its own,
 // painted, resized, and closed again, many times over, while audio runs.
+#include "Artefacts.h"
 #include "GuiTest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,8 +63,9 @@ inline bool focusWindow(juce::Component& window)
 inline bool menuIsUp() { return juce::Component::getCurrentlyModalComponent() != nullptr; }
 
 // Sizes from nothing to far past any screen; a resizable editor is asked for each the way a
-// host asks (its limits apply), a fixed one keeps its own. Each is painted once.
-inline void resizeThroughRange(juce::AudioProcessorEditor& e)
+// host asks (its limits apply), a fixed one keeps its own. Each is painted once; with a
+// name, the paintings at 320 x 240 and at the largest size are kept as artefacts.
+inline void resizeThroughRange(juce::AudioProcessorEditor& e, const juce::String& artefactName = {})
 {
     const std::pair<int, int> sizes[] = { { 1, 1 },       { 60, 400 },   { 210, 213 },   { 320, 240 },
                                           { 500, 640 },   { 900, 798 },  { 1100, 1300 }, { 1600, 400 },
@@ -73,7 +75,9 @@ inline void resizeThroughRange(juce::AudioProcessorEditor& e)
         for (const auto& [w, h] : sizes)
         {
             e.setBoundsConstrained(original.withSize(w, h));
-            juce::ignoreUnused(e.createComponentSnapshot(e.getLocalBounds()));
+            const auto painted = e.createComponentSnapshot(e.getLocalBounds());
+            if (artefactName.isNotEmpty() && ((w == 320 && h == 240) || (w == 2400 && h == 1800)))
+                savePng(painted, artefactName + "-asked-" + juce::String(w) + "x" + juce::String(h));
         }
     e.setBounds(original);
     juce::ignoreUnused(e.createComponentSnapshot(e.getLocalBounds()));

@@ -92,7 +92,7 @@ TEST(HalcyraThreads, WindowOpensAndClosesAHundredTimesWhileAudioRuns)
         ASSERT_NE(editor, nullptr);
         pumpMessages(3);
         if (i % 10 == 0)
-            resizeThroughRange(*editor);
+            resizeThroughRange(*editor, i == 0 ? "halcyra-stress" : juce::String());
         if (i % 10 == 3) // closed while the bot is still typing its answer
             HalcyraEditorAccess::send(chat(*editor), "u there?");
         if (i % 10 == 5) // closed with a menu open

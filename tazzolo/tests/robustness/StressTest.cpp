@@ -96,7 +96,7 @@ TEST(TazzoloThreads, WindowOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
         pumpMessages(3);
         if (i % 10 == 0)
         {
-            resizeThroughRange(*editor);
+            resizeThroughRange(*editor, i == 0 ? "tazzolo-stress" : juce::String());
             auto* minimise = findButton(*editor, "Minimize");
             ASSERT_NE(minimise, nullptr);
             minimise->onClick(); // the compact view has limits of its own

@@ -96,7 +96,7 @@ TEST(TorvakThreads, EditorOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
         ASSERT_NE(editor, nullptr);
         pumpMessages(3);
         if (i % 10 == 0)
-            resizeThroughRange(*editor);
+            resizeThroughRange(*editor, i == 0 ? "torvak-stress" : juce::String());
         if (i % 10 == 5) // closed with its preset menu open
         {
             auto* presets = findButton(*editor, "PRESETS");
