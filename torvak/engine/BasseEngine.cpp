@@ -260,6 +260,7 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
         return;
 
     updateControlRate();
+    restartStagesSwitchedOn(std::min(n, 2));
 
     // The tempo pump runs pumpDiv cycles per beat and is re-locked to the host's beat grid
     // at every block while the transport plays.
@@ -297,6 +298,62 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
         bodyPeak[k].snapToZero();
         presPeak[k].snapToZero();
     }
+}
+
+void BasseEngine::restartStagesSwitchedOn(int channels) noexcept
+{
+    Running now;
+    now.filter = filterOn;
+    now.phaser = phaserOn;
+    now.cab = cabIrOn;
+    now.growl = growlAmt > 0.001f;
+    now.octave = octOn;
+    now.sub = subLevel > 0.001f;
+    now.gtrOct = gtrOctAmt > 0.001f;
+    now.ownLow1 = channels == 2 && ! monoLow;
+
+    if (now.filter && ! running.filter)
+    {
+        svfIc1 = {};
+        svfIc2 = {};
+        filtEnv = 0.0f;
+    }
+    if (now.phaser && ! running.phaser)
+        for (auto& ch : phaserState)
+            ch.fill(0.0f);
+    if (now.cab && ! running.cab)
+        for (auto& h : cabHist) // the position may stay: a silent history is all zeros
+            std::fill(h.begin(), h.end(), 0.0f);
+    if (now.growl && ! running.growl)
+        for (auto& f : growlBp)
+            f.reset();
+    if (now.octave && ! running.octave)
+    {
+        octTrackLp.reset();
+        octPrev = 0.0f;
+        octSign = 1.0f;
+        octEnv = 0.0f;
+        octUpDc = 0.0f;
+    }
+    if (now.sub && ! running.sub)
+    {
+        subTrackLp.reset();
+        subSmoothLp.reset();
+        subSign = 1.0f;
+        subEnv = 0.0f;
+        subPrev = 0.0f;
+    }
+    if (now.gtrOct && ! running.gtrOct)
+    {
+        gtrOctHp.reset();
+        gtrOctLp.reset();
+        gtrOctEnv = 0.0f;
+    }
+    // Channel 1's own band went unfollowed while the low band was shared: it starts from
+    // the shared band, which channel 0 carries on from as well.
+    if (now.ownLow1 && ! running.ownLow1)
+        crossLow[1] = crossLow[0];
+    running = now;
 }
 
 namespace
@@ -379,8 +436,8 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     float* const t[2] = { c.t[0], c.t[1] };
     float* const u[2] = { c.u[0], c.u[1] };
     const auto fs = (float) sampleRate;
-    const bool chorusRuns = chorusOn && ! chorusBuf[0].empty();
-    const bool subRuns = subLevel > 0.001f, gtrOctRuns = gtrOctAmt > 0.001f, growlRuns = growlAmt > 0.001f;
+    const bool chorusListens = ! chorusBuf[0].empty(), chorusRuns = chorusOn && chorusListens;
+    const bool subRuns = running.sub, gtrOctRuns = running.gtrOct, growlRuns = running.growl;
     const bool sharedLow = monoLow && C == 2;
     // Loops that treat each sample on its own run over whole vectors: the chunk's buffers
     // have room, and a loop with a scalar remainder could round its last samples
@@ -777,6 +834,27 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             int pos = chorusPos[(size_t) k];
             for (int j = 0; j < len; ++j)
                 c.s[k][j] = basse::chorusStep(line, chorusLen, pos, c.s[k][j], c.chorusDelay[k][j], c.chorusMix[j]);
+            chorusPos[(size_t) k] = pos;
+        }
+    }
+    else if (chorusListens)
+    {
+        // Off, the chorus still writes its line (and nothing more), so that switched on
+        // again it delays what is playing now, never what it held when it stopped.
+        const int chorusLen = (int) chorusBuf[0].size();
+        for (int k = 0; k < C; ++k)
+        {
+            float* line = chorusBuf[(size_t) k].data();
+            int pos = chorusPos[(size_t) k];
+            for (int j = 0; j < len;)
+            {
+                const int run = std::min(len - j, chorusLen - pos);
+                std::copy(c.s[k] + j, c.s[k] + j + run, line + pos);
+                j += run;
+                pos += run;
+                if (pos == chorusLen)
+                    pos = 0;
+            }
             chorusPos[(size_t) k] = pos;
         }
     }

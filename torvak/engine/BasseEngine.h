@@ -189,6 +189,19 @@ private:
     // The reciprocal of the fuzz's output normalisation, kept for the last drive.
     float normDrive = -1.0f, normValue = 1.0f;
 
+    // Which stages with a memory ran in the last block. A stage that is off skips its
+    // work and so holds what it last had; switched on again it starts from rest instead,
+    // so it never plays a ghost of audio from before it stopped (the chorus line needs no
+    // restart: it keeps taking the signal while the chorus is off).
+    struct Running
+    {
+        bool filter = false, phaser = false, cab = false, growl = false, octave = false, sub = false, gtrOct = false;
+        bool ownLow1 = false; // channel 1 followed a low band of its own ("Mono Low" off, stereo)
+    };
+    Running running;
+    // At the start of a block: restarts every stage that runs now but did not last block.
+    void restartStagesSwitchedOn(int channels) noexcept;
+
     bool readCabFile(const juce::File& irFile);
     void synthesiseCab();
     void finishCab();

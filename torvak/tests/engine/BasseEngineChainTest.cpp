@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace torvak_test;
 
@@ -307,22 +308,96 @@ TEST(BasseEngineChain, ABlockCutShortGivesTheSamplesOfALongerOne)
                 }
 }
 
-TEST(BasseEngineChain, SwitchedOffStagesKeepTheirState)
+// A stage that is off skips its work, so what it holds stands still while the music
+// plays on (only the chorus line keeps taking the signal, exactly as it would with the
+// chorus on). Switched on again in silence, the stage must play nothing of what it held.
+TEST(BasseEngineChain, StagesSwitchedOnAgainPlayNothingTheyHeld)
 {
-    BasseEngine e;
-    prepareWithBuiltInCab(e);
-    BasseEngineProbe probe { e };
-    auto p = withStages();
-    auto b = riff(2, 0.3);
-    render(e, p, b);
-    const auto line = probe.chorusLine(0);
-    const auto pos = probe.cabPos(0);
-    p.chorusOn = false;
-    p.cabIr = false;
-    b = riff(2, 0.3);
-    render(e, p, b);
-    EXPECT_EQ(probe.chorusLine(0), line);
-    EXPECT_EQ(probe.cabPos(0), pos);
+    using Stage = BasseEngineProbe::Stage;
+    struct Case
+    {
+        const char* name;
+        Stage stage;
+        void (*set)(BasseParams&, bool on);
+    } cases[] = {
+        { "filter", Stage::filter,
+          [](BasseParams& p, bool on) {
+              p.filterOn = on;
+              p.reso = 1.0f;
+              p.filterMode = 1;
+          } },
+        { "chorus", Stage::chorus,
+          [](BasseParams& p, bool on) {
+              p.chorusOn = on;
+              p.chorusMix = p.chorusDepth = 1.0f;
+          } },
+        { "phaser", Stage::phaser,
+          [](BasseParams& p, bool on) {
+              p.phaserOn = on;
+              p.phaserMix = p.phaserDepth = 1.0f;
+          } },
+        { "octave generator", Stage::octave,
+          [](BasseParams& p, bool on) {
+              p.octOn = on;
+              p.octSub = p.octUp = 1.0f;
+          } },
+        { "sub octave", Stage::sub, [](BasseParams& p, bool on) { p.sub = on ? 0.6f : 0.0f; } },
+        { "guitar octave", Stage::gtrOctave, [](BasseParams& p, bool on) { p.gtrOct = on ? 0.5f : 0.0f; } },
+        { "growl", Stage::growl, [](BasseParams& p, bool on) { p.growl = on ? 0.6f : 0.0f; } },
+        { "cabinet", Stage::cabinet, [](BasseParams& p, bool on) { p.cabIr = on; } },
+        { "own low band", Stage::ownLowBand, [](BasseParams& p, bool on) { p.monoLow = ! on; } },
+    };
+    const auto largest = [](const std::vector<float>& v) {
+        float m = 0.0f;
+        for (float x : v)
+            m = std::max(m, std::abs(x));
+        return m;
+    };
+    for (bool portable : { false, true })
+    {
+        if (portable && ! BasseEngineProbe { *std::make_unique<BasseEngine>() }.wide())
+            continue;
+        SCOPED_TRACE(portable ? "portable build" : "this CPU's build");
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            BasseEngine e, alwaysOn;
+            for (auto* x : { &e, &alwaysOn })
+            {
+                prepareWithBuiltInCab(*x);
+                if (portable)
+                    BasseEngineProbe { *x }.usePortableBuild();
+            }
+            const BasseEngineProbe probe { e }, alwaysOnProbe { alwaysOn };
+            BasseParams on, off;
+            c.set(on, true);
+            c.set(off, false);
+
+            auto sound = riff(2, 0.5), soundToo = sound;
+            render(e, on, sound);
+            render(alwaysOn, on, soundToo);
+            ASSERT_GT(vantor::test::peak(sound), 0.05f);
+            const auto held = probe.memory(c.stage);
+            ASSERT_GT(largest(held), 1.0e-3f) << "the stage holds nothing worth replaying";
+
+            auto more = riff(2, 0.3, 0.4f), moreToo = more;
+            render(e, off, more);
+            render(alwaysOn, on, moreToo);
+            if (c.stage == Stage::chorus)
+                EXPECT_EQ(probe.memory(c.stage), alwaysOnProbe.memory(c.stage));
+            else
+                EXPECT_EQ(probe.memory(c.stage), held);
+
+            juce::AudioBuffer<float> silence(2, (int) (0.5 * kFs)), after(2, (int) (0.2 * kFs));
+            silence.clear();
+            after.clear();
+            render(e, off, silence);
+            ASSERT_LT(vantor::test::peak(silence, silence.getNumSamples() - 4800), 1.0e-5f);
+            render(e, on, after);
+            EXPECT_LT(vantor::test::peak(after), 1.0e-5f)
+                << "switched on in silence, it played " << vantor::test::toDb(vantor::test::peak(after)) << " dBFS";
+        }
+    }
 }
 
 TEST(BasseEngineChain, MonoAndStereoBuffersAgreeChannelByChannel)

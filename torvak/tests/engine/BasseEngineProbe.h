@@ -32,6 +32,75 @@ struct BasseEngineProbe
     int cabPos(int k) const { return e.cabPos[(size_t) k]; }
     const std::vector<float>& chorusLine(int k) const { return e.chorusBuf[(size_t) k]; }
 
+    // The stages that hold a memory of past audio, and everything each one holds (both
+    // channels where it has two; the flip-flops' signs left out, being never 0).
+    enum class Stage
+    {
+        filter,
+        chorus,
+        phaser,
+        octave,
+        sub,
+        gtrOctave,
+        growl,
+        cabinet,
+        ownLowBand // channel 1's own crossover low band
+    };
+    std::vector<float> memory(Stage stage) const
+    {
+        const auto biquads = [](std::initializer_list<const basse::Biquad*> fs) {
+            std::vector<float> v;
+            for (const auto* f : fs)
+                v.insert(v.end(), { f->s1, f->s2 });
+            return v;
+        };
+        switch (stage)
+        {
+            case Stage::filter: return { e.svfIc1[0], e.svfIc1[1], e.svfIc2[0], e.svfIc2[1], e.filtEnv };
+            case Stage::chorus:
+            {
+                auto v = e.chorusBuf[0];
+                v.insert(v.end(), e.chorusBuf[1].begin(), e.chorusBuf[1].end());
+                v.insert(v.end(), { (float) e.chorusPos[0], (float) e.chorusPos[1] });
+                return v;
+            }
+            case Stage::phaser:
+            {
+                std::vector<float> v(e.phaserState[0].begin(), e.phaserState[0].end());
+                v.insert(v.end(), e.phaserState[1].begin(), e.phaserState[1].end());
+                return v;
+            }
+            case Stage::octave:
+            {
+                auto v = biquads({ &e.octTrackLp });
+                v.insert(v.end(), { e.octPrev, e.octEnv, e.octUpDc });
+                return v;
+            }
+            case Stage::sub:
+            {
+                auto v = biquads({ &e.subTrackLp, &e.subSmoothLp });
+                v.insert(v.end(), { e.subPrev, e.subEnv });
+                return v;
+            }
+            case Stage::gtrOctave:
+            {
+                auto v = biquads({ &e.gtrOctHp, &e.gtrOctLp });
+                v.push_back(e.gtrOctEnv);
+                return v;
+            }
+            case Stage::growl: return biquads({ &e.growlBp[0], &e.growlBp[1] });
+            case Stage::cabinet:
+            {
+                auto v = e.cabHist[0];
+                v.insert(v.end(), e.cabHist[1].begin(), e.cabHist[1].end());
+                v.insert(v.end(), { (float) e.cabPos[0], (float) e.cabPos[1] });
+                return v;
+            }
+            case Stage::ownLowBand: return { e.crossLow[1] };
+        }
+        return {};
+    }
+
     // Whether the AVX2 and FMA build of the chain runs; it can be switched off to test the
     // portable build on a CPU that has both.
     bool wide() const { return e.wide; }

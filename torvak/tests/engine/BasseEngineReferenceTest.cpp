@@ -50,6 +50,9 @@ struct BasseEngineReference
     Section octTrack, subTrack, subSmooth, gtrOctHp, gtrOctLp, drive[2], growl[2], body[2], pres[2], cabLp[2], out[2];
     std::vector<T> chorus[2], hist[2];
     int chorusPos[2] = { 0, 0 }, histPos[2] = { 0, 0 };
+    // Which stages ran in the last block: filter, phaser, cabinet, growl, octave generator,
+    // sub, guitar octave, channel 1's own low band.
+    bool ran[8] {};
 
     // Right after the engine's prepare (and any loadCabIR).
     explicit BasseEngineReference(BasseEngine& engine) : e(engine)
@@ -101,6 +104,42 @@ struct BasseEngineReference
             pres[k].take(e.presPeak[(size_t) k]);
             cabLp[k].take(e.cabLp[(size_t) k]);
         }
+        // A stage switched on again starts from rest (channel 1's own low band from the
+        // shared one); the chorus line needs nothing, being written while off.
+        const bool runs[8] = { e.filterOn,           e.phaserOn,          e.cabIrOn, e.growlAmt > 0.001f, e.octOn,
+                               e.subLevel > 0.001f, e.gtrOctAmt > 0.001f, n >= 2 && ! e.monoLow };
+        const auto restarts = [&](int stage) { return runs[stage] && ! ran[stage]; };
+        const auto rest = [](std::initializer_list<T*> states) {
+            for (T* v : states)
+                *v = 0;
+        };
+        if (restarts(0))
+            rest({ &ic1[0], &ic1[1], &ic2[0], &ic2[1], &filtEnv });
+        if (restarts(1))
+            for (auto& ch : phaser)
+                for (T& v : ch)
+                    v = 0;
+        if (restarts(2))
+            for (auto& h : hist)
+                std::fill(h.begin(), h.end(), T(0));
+        if (restarts(3))
+            rest({ &growl[0].s1, &growl[0].s2, &growl[1].s1, &growl[1].s2 });
+        if (restarts(4))
+        {
+            rest({ &octTrack.s1, &octTrack.s2, &octPrev, &octEnv, &octUpDc });
+            octSign = 1;
+        }
+        if (restarts(5))
+        {
+            rest({ &subTrack.s1, &subTrack.s2, &subSmooth.s1, &subSmooth.s2, &subPrev, &subEnv });
+            subSign = 1;
+        }
+        if (restarts(6))
+            rest({ &gtrOctHp.s1, &gtrOctHp.s2, &gtrOctLp.s1, &gtrOctLp.s2, &gtrOctEnv });
+        if (restarts(7))
+            cross[1] = cross[0];
+        std::copy(runs, runs + 8, ran);
+
         const T fs = (T) e.sampleRate;
         const auto inc = (float) (e.bpm / 60.0 / e.sampleRate * e.pumpDiv);
         if (! e.scExternal && e.playing && e.ppq >= 0.0)
@@ -272,6 +311,11 @@ struct BasseEngineReference
                     p = (p + 1) % len;
                     s = s * (1 - T(0.5) * M) + (a + f * (c - a)) * M;
                 }
+                else if (! chorus[k].empty())
+                {
+                    chorus[k][(size_t) chorusPos[k]] = s;
+                    chorusPos[k] = (chorusPos[k] + 1) % (int) chorus[k].size();
+                }
                 if (e.phaserOn)
                 {
                     const T c = (T(0.5) + T(0.5) * std::sin(2 * pi * T(phaserPhase))) * T(0.85) * Dp + T(0.1);
@@ -440,6 +484,22 @@ TEST(BasseEngineReference, ChunkedChainFollowsThePlainChain)
               p.pump = phase == 1 ? 0.0f : 0.8f;
               p.blend = phase == 0 ? 0.1f : 0.9f;
               p.outDb = phase == 2 ? -6.0f : 3.0f;
+              return p;
+          },
+          2, 256, 4.0 },
+        { "stages switched off and on again, each at its own pace",
+          [](int block) {
+              auto p = stagesOn();
+              const auto on = [block](int period, int offset) { return (block + offset) / period % 2 == 0; };
+              p.filterOn = on(5, 0);
+              p.chorusOn = on(3, 1);
+              p.phaserOn = on(7, 2);
+              p.octOn = on(4, 3);
+              p.sub = on(6, 1) ? 0.6f : 0.0f;
+              p.gtrOct = on(9, 4) ? 0.7f : 0.0f;
+              p.growl = on(5, 3) ? 0.8f : 0.0f;
+              p.cabIr = on(8, 5);
+              p.monoLow = on(3, 0);
               return p;
           },
           2, 256, 4.0 },
