@@ -442,6 +442,18 @@ TEST(BasseEngineChain, ProcessNeitherAllocatesNorLocks)
         p.bodyDb = rng.nextFloat() * 12.0f - 6.0f; // redesigns the tone filters
         p.bite = rng.nextFloat();
         p.filterMode = i % 3;
+        if (i % 2 == 1) // stages switched off, and on again the next block
+        {
+            p.filterOn = rng.nextBool();
+            p.chorusOn = rng.nextBool();
+            p.phaserOn = rng.nextBool();
+            p.octOn = rng.nextBool();
+            p.cabIr = rng.nextBool();
+            p.monoLow = rng.nextBool();
+            p.sub = rng.nextBool() ? 1.0f : 0.0f;
+            p.gtrOct = rng.nextBool() ? 1.0f : 0.0f;
+            p.growl = rng.nextBool() ? 1.0f : 0.0f;
+        }
         vantor::test::fillNoise(block, 0.9f, (std::uint32_t) i + 1);
         vantor::test::fillNoise(side, 0.5f, (std::uint32_t) i + 7);
         vantor::test::fillNoise(mono, 0.5f, (std::uint32_t) i + 9);
