@@ -107,6 +107,7 @@ TEST(TazzoloCaptureRing, WriterAndReaderAtFullSpeedNeverSeeATornDuplicateOrReord
 
     taz::CaptureRing ring;
     std::atomic<bool> writerDone { false };
+    std::atomic<std::uint64_t> dropsSoFar { 0 };
     std::uint64_t written = 0, dropped = 0, drops = 0;
 
     std::thread writer([&] {
@@ -125,6 +126,7 @@ TEST(TazzoloCaptureRing, WriterAndReaderAtFullSpeedNeverSeeATornDuplicateOrReord
                 const int d = ring.dropOldestAbove(kHighWater, n);
                 dropped += (std::uint64_t) d;
                 drops += d > 0 ? 1 : 0;
+                dropsSoFar.store(drops, std::memory_order_relaxed);
             }
         }
         writerDone = true;
@@ -155,9 +157,12 @@ TEST(TazzoloCaptureRing, WriterAndReaderAtFullSpeedNeverSeeATornDuplicateOrReord
         const int k = ring.read(dest.data(), count);
         reads += k > 0 ? 1 : 0;
         check(k);
-        // Now and then let the ring run over, so drops race with reads.
+        // Now and then fall behind until the writer has had to drop, so drops race with
+        // the reads around them however the threads happen to be scheduled.
         if (xorshift(rng) % 16 == 0)
-            for (volatile int spin = 0; spin < 20000; spin = spin + 1) {}
+            for (const auto before = dropsSoFar.load(std::memory_order_relaxed);
+                 dropsSoFar.load(std::memory_order_relaxed) == before && ! writerDone.load();)
+                std::this_thread::yield();
     }
     writer.join();
     for (int k; (k = ring.read(dest.data(), 4096)) > 0;)
