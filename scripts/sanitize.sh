@@ -39,5 +39,17 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1$symbolizer"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1$symbolizer"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 cd "$build"
-if [[ $# -eq 0 ]]; then set -- "${default_filter[@]}"; fi
-ctest --output-on-failure --parallel "$jobs" "$@"
+if [[ $# -gt 0 ]]; then
+  ctest --output-on-failure --parallel "$jobs" "$@"
+elif [[ "$kind" == asan ]]; then
+  # Tests that load third-party plug-ins (not built with the sanitizer) run with every check
+  # but the leak check: their plug-ins' leaks are reported from code unloaded by then, with
+  # no name to suppress them by.
+  status=0
+  ctest --output-on-failure --parallel "$jobs" -E '^ThirdParty' || status=$?
+  ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
+    ctest --output-on-failure --parallel "$jobs" -R '^ThirdParty' || status=$?
+  exit "$status"
+else
+  ctest --output-on-failure --parallel "$jobs" "${default_filter[@]}"
+fi
