@@ -140,12 +140,16 @@ function(vantor_add_gtest name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  set(props TIMEOUT 300)
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-    PROPERTIES ${props})
+    PROPERTIES TIMEOUT 300)
+  if(T_LABELS)
+    # Test discovery passes a list-valued property on as separate words, keeping only the
+    # first label; so the labels go on in a script read after the discovered tests.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${script}"
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
 endfunction()
 
 # vantor_add_benchmark(<name> [PRODUCT <ProductTarget>] SOURCES ... [LIBS ...])
