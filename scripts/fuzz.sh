@@ -41,14 +41,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTOR_BUILD_LV2=OFF -DVANTOR_BUILD_HOST=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target "${selected[@]%%|*}"
 
-# Reports name functions and lines when a symbolizer is there.
-symbolizer=""
-if path="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer)"; then
-  symbolizer=":external_symbolizer_path=$path"
-fi
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0$symbolizer"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1$symbolizer"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+# shellcheck source=scripts/lib-testenv.sh
+source "$root/scripts/lib-testenv.sh"
+vantor_sanitizer_env "$root"
 export HOME="$build/fuzz/home" XDG_CONFIG_HOME="$build/fuzz/home/.config"
 mkdir -p "$HOME"
 

@@ -21,3 +21,16 @@ vantor_test_env() {
   export XDG_CONFIG_HOME="$HOME/.config"
   mkdir -p "$HOME"
 }
+
+# The sanitizers' options: stop at the first report, name functions and lines when a
+# symbolizer is there, and leave out the leaks of system libraries (scripts/lsan.supp).
+vantor_sanitizer_env() {
+  local root="$1" symbolizer="" path
+  if path="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer)"; then
+    symbolizer=":external_symbolizer_path=$path"
+  fi
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0$symbolizer"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1$symbolizer"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1$symbolizer"
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+}

@@ -29,15 +29,7 @@ cmake --build "$build" --parallel "$jobs"
 # shellcheck source=scripts/lib-testenv.sh
 source "$root/scripts/lib-testenv.sh"
 vantor_test_env "$build"
-# Reports name functions and lines when a symbolizer is there.
-symbolizer=""
-if path="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer)"; then
-  symbolizer=":external_symbolizer_path=$path"
-fi
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0$symbolizer"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1$symbolizer"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1$symbolizer"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+vantor_sanitizer_env "$root"
 cd "$build"
 if [[ $# -gt 0 ]]; then
   ctest --output-on-failure --parallel "$jobs" "$@"
