@@ -3,8 +3,13 @@
 // replay under ctest) reports as a crash with the input that caused it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// The entry point every fuzz target defines (libFuzzer's, and the corpus replay's).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 #define VANTOR_FUZZ_CHECK(cond)                                                                                \
     do                                                                                                         \
@@ -31,8 +36,8 @@ void checkStateReader(Reader read, const void* blob, int size)
     VANTOR_FUZZ_CHECK(xml != nullptr);
     VANTOR_FUZZ_CHECK(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml)));
     juce::MemoryBlock again;
-    if (auto xml = mine.createXml())
-        juce::AudioProcessor::copyXmlToBinary(*xml, again);
+    if (auto written = mine.createXml())
+        juce::AudioProcessor::copyXmlToBinary(*written, again);
     VANTOR_FUZZ_CHECK(read(again.getData(), (int) again.getSize()).isEquivalentTo(mine));
 }
 
