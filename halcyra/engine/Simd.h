@@ -17,7 +17,18 @@
 // declaration marked (HALCYRA_HOT_DECL), which GCC takes as a request for the versions
 // in every file that calls them. Helpers the versions should take in, lambdas among them,
 // are marked HALCYRA_INLINE so that each version has its own rather than calling the plain one.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Under ThreadSanitizer there is one version: the loader runs the version pickers before
+// the sanitizer's runtime is up, and their instrumented entry crashes the program.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HALCYRA_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define HALCYRA_UNDER_TSAN 1
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(HALCYRA_UNDER_TSAN)
 #define HALCYRA_HOT __attribute__((target_clones("avx2", "default")))
 #define HALCYRA_INLINE __attribute__((always_inline))
 #if defined(__clang__)
