@@ -28,6 +28,10 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/VantorBrand.h.in"
 add_library(vantor_brand INTERFACE)
 target_include_directories(vantor_brand INTERFACE "${CMAKE_BINARY_DIR}/generated")
 
+# Header-only code every product shares (common/vantor/).
+add_library(vantor_common INTERFACE)
+target_include_directories(vantor_common INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../common")
+
 # Definitions every JUCE target of ours shares.
 set(VANTOR_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
@@ -82,7 +86,7 @@ function(vantor_add_product target)
   target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${target}
     PRIVATE ${P_MODULES}
-    PUBLIC vantor_brand juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+    PUBLIC vantor_brand vantor_common juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
   if(P_RESOURCES)
     juce_add_binary_data(${target}_Resources NAMESPACE ${target}Data SOURCES ${P_RESOURCES})
     set_target_properties(${target}_Resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
