@@ -6,7 +6,11 @@
 
 namespace
 {
-using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using Layout = vantor::ParameterLayout;
+using vantor::addBool;
+using vantor::addChoice;
+using vantor::addFloat;
+using vantor::percentRange;
 
 // Creation order; readParams indexes the cached raw values with Raw.
 constexpr const char* kRawOrder[HalcyraProcessor::kNumParameters] = {
@@ -22,22 +26,6 @@ enum Raw
     rReverse, rPredelay, rStaticTone, rCrtBits, rCrtRate, rSquash, rMono
 };
 
-juce::NormalisableRange<float> percentRange() { return { 0.0f, 100.0f, 0.1f, 1.0f }; }
-
-void addFloat(Layout& l, const char* id, const char* name, juce::NormalisableRange<float> range, float def)
-{
-    l.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, 1 }, name, range, def));
-}
-
-void addBool(Layout& l, const char* id, const char* name, bool def)
-{
-    l.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID { id, 1 }, name, def));
-}
-
-void addChoice(Layout& l, const char* id, const char* name, const juce::StringArray& items, int def)
-{
-    l.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { id, 1 }, name, items, def));
-}
 } // namespace
 
 HalcyraProcessor::HalcyraProcessor()
@@ -118,14 +106,7 @@ void HalcyraProcessor::applyPreset(int index)
     if (index < 0 || (size_t) index >= presets.size())
         return;
 
-    // Every parameter returns to its default first, so a preset is a complete sound.
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
-            ranged->setValueNotifyingHost(ranged->getDefaultValue());
-
-    for (const auto& [id, value] : presets[(size_t) index].values)
-        if (auto* param = apvts.getParameter(id))
-            param->setValueNotifyingHost(param->convertTo0to1(value));
+    vantor::applyPreset(*this, apvts, presets[(size_t) index]);
 }
 
 juce::String HalcyraProcessor::userHandle() const

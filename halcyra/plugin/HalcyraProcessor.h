@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/HalcyraEngine.h"
+#include "vantor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,11 +16,7 @@ class HalcyraAutosave;
 class HalcyraProcessor : public juce::AudioProcessor
 {
 public:
-    struct Preset
-    {
-        const char* name;
-        std::vector<std::pair<const char*, float>> values; // parameter ID, plain value
-    };
+    using Preset = vantor::Preset;
 
     static constexpr int kNumParameters = 23;
 

@@ -5,7 +5,11 @@
 
 namespace
 {
-using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using Layout = vantor::ParameterLayout;
+using vantor::addBool;
+using vantor::addChoice;
+using vantor::addFloat;
+using vantor::percentRange;
 
 // The order the processor caches the raw values in; readParams indexes this list.
 constexpr const char* kRawOrder[TorvakProcessor::kNumParameters] = {
@@ -25,25 +29,9 @@ enum Raw
     rChorRate, rChorMix, rChorOn, rPhasRate, rPhasDep, rPhasMix, rPhasOn
 };
 
-juce::NormalisableRange<float> percentRange() { return { 0.0f, 100.0f, 0.1f, 1.0f }; }
-
 // 0.25 .. 4 with 1.0 at the middle of the travel.
 juce::NormalisableRange<float> trimRange() { return { 0.25f, 4.0f, 0.0f, 0.43067655f }; }
 
-void addFloat(Layout& l, const char* id, const char* name, juce::NormalisableRange<float> range, float def)
-{
-    l.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, 1 }, name, range, def));
-}
-
-void addBool(Layout& l, const char* id, const char* name, bool def)
-{
-    l.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID { id, 1 }, name, def));
-}
-
-void addChoice(Layout& l, const char* id, const char* name, const juce::StringArray& items, int def)
-{
-    l.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { id, 1 }, name, items, def));
-}
 } // namespace
 
 TorvakProcessor::TorvakProcessor()
@@ -145,14 +133,7 @@ void TorvakProcessor::applyPreset(int index)
     if ((size_t) (unsigned) index >= presets.size())
         return;
 
-    // Every parameter returns to its default first, so a preset is a complete sound.
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
-            ranged->setValueNotifyingHost(ranged->getDefaultValue());
-
-    for (const auto& [id, value] : presets[(size_t) index].values)
-        if (auto* param = apvts.getParameter(id))
-            param->setValueNotifyingHost(param->convertTo0to1(value));
+    vantor::applyPreset(*this, apvts, presets[(size_t) index]);
 }
 
 bool TorvakProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BasseEngine.h"
+#include "vantor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,11 +13,7 @@
 class TorvakProcessor : public juce::AudioProcessor
 {
 public:
-    struct Preset
-    {
-        const char* name;
-        std::vector<std::pair<const char*, float>> values; // parameter ID, plain value
-    };
+    using Preset = vantor::Preset;
 
     static constexpr int kNumParameters = 43;
 

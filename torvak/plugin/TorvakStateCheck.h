@@ -5,25 +5,17 @@
 // names one of our parameters with a finite number. A state from an older build, with
 // fewer entries, loads; another product's state (even one with the same root tag), or one
 // whose value, such as "nan", would reach the engine, leaves the current sound as it was.
+#include "vantor/Parameters.h"
 #include "vantor/StateReader.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace torvak
 {
 using vantor::isFiniteNumber;
 using vantor::readStateTree;
 
-// A parameter tree of ours: the root tag, at least one entry, and every entry one of our
-// parameters with a finite value. Properties on the root are left alone.
+// A parameter tree of ours; properties on the root are left alone.
 inline bool isOwnState(const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& params)
 {
-    if (! tree.hasType(params.state.getType()) || tree.getNumChildren() == 0)
-        return false;
-    for (const auto& entry : tree)
-        if (! entry.hasType("PARAM") || params.getParameter(entry["id"].toString()) == nullptr
-            || ! isFiniteNumber(entry["value"]))
-            return false;
-    return true;
+    return vantor::isParameterTreeOf(tree, params);
 }
 } // namespace torvak

@@ -152,7 +152,9 @@ TEST(HalcyraStateBlobs, StatesOfOursLoadIncludingOlderAndLargeOnes)
         const auto& state = p.apvts.state;
         EXPECT_EQ(state.hasProperty("scheme"), c.scheme != nullptr) << c.what;
         if (c.scheme != nullptr)
+        {
             EXPECT_EQ(state["scheme"].toString(), c.scheme) << c.what;
+        }
         EXPECT_EQ((size_t) state["notes"].toString().length(), c.notesLength) << c.what;
     }
 }
