@@ -87,11 +87,11 @@ function(vantor_add_product target)
   target_link_libraries(${target}
     PRIVATE ${P_MODULES}
     PUBLIC vantor_brand vantor_common juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
-  if(P_RESOURCES)
-    juce_add_binary_data(${target}_Resources NAMESPACE ${target}Data SOURCES ${P_RESOURCES})
-    set_target_properties(${target}_Resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_libraries(${target} PRIVATE ${target}_Resources)
-  endif()
+  # Every product embeds its program icon (<lower>_png), for the standalone's window.
+  list(APPEND P_RESOURCES "${PROJECT_SOURCE_DIR}/packaging/icons/hicolor/128x128/${lower}.png")
+  juce_add_binary_data(${target}_Resources NAMESPACE ${target}Data SOURCES ${P_RESOURCES})
+  set_target_properties(${target}_Resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(${target} PRIVATE ${target}_Resources)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   if(VANTOR_SANITIZE)
     # A sanitizer's runtime lives in the executable that loads a plug-in, so the plug-in's

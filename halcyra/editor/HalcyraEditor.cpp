@@ -1,5 +1,8 @@
 #include "HalcyraEditor.h"
 
+#include "BinaryData.h" // namespace HalcyraData
+#include "vantor/ProgramIcon.h"
+
 #include "ChatBot.h"
 #include "HalcyraPalette.h"
 #include "VantorBrand.h"
@@ -817,4 +820,9 @@ void HalcyraEditor::launchSnake()
     snake.reset();
     snake.grabKeyboardFocus();
     snake.repaint();
+}
+
+void HalcyraEditor::parentHierarchyChanged()
+{
+    vantor::showProgramIcon(*this, HalcyraData::halcyra_png, HalcyraData::halcyra_pngSize);
 }

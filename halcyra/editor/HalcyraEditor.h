@@ -76,6 +76,7 @@ public:
     ~HalcyraEditor() override;
 
     void resized() override;
+    void parentHierarchyChanged() override;
     void paint(juce::Graphics& g) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void timerCallback() override;

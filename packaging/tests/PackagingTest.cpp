@@ -431,7 +431,7 @@ TEST(DesktopEntries, ExecStartsTheProgramWhateverThePrefix)
 }
 
 // The desktop matches a window to its menu entry (and icon) by StartupWMClass.
-TEST(DesktopEntries, ProgramWindowHasTheEntrysWindowClass)
+TEST(DesktopEntries, ProgramWindowHasTheEntrysWindowClassAndTheProgramsIcon)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (scripts/test.sh starts Xvfb)";
     ASSERT_TRUE(onPath("xdotool") && onPath("xprop")) << "needs xdotool and xprop";
@@ -446,16 +446,18 @@ TEST(DesktopEntries, ProgramWindowHasTheEntrysWindowClass)
         const auto wmClass = readDesktopEntry(prefix / "share/applications" / (appId(name) + ".desktop"))["StartupWMClass"];
         ASSERT_FALSE(wmClass.empty());
         // Start the program with a home of its own, wait for its window (found by its process
-        // id), print the window's class, and end the program.
+        // id), print the window's class and the size of its icon, and end the program.
         const std::string script =
             "HOME=" + quote(tmp.path()) + " XDG_CONFIG_HOME=" + quote(tmp.path() / ".config") + " "
             + quote(prefix / "bin" / lower(name)) + " >/dev/null 2>&1 </dev/null & pid=$!; "
             "for i in $(seq 1 150); do w=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -n 1); "
             "[ -n \"$w\" ] && break; sleep 0.1; done; "
-            "[ -n \"$w\" ] && xprop -id \"$w\" WM_CLASS; kill $pid; wait $pid 2>/dev/null; true";
+            "[ -n \"$w\" ] && xprop -id \"$w\" WM_CLASS && xprop -id \"$w\" _NET_WM_ICON | head -n 1; "
+            "kill $pid; wait $pid 2>/dev/null; true";
         const auto shown = run("sh -c " + quote(script));
         EXPECT_NE(shown.out.find("\"" + wmClass + "\", \"" + wmClass + "\""), std::string::npos)
             << "window class, expected " << wmClass << ": " << shown.out;
+        EXPECT_NE(shown.out.find("Icon (128 x 128)"), std::string::npos) << "no program icon: " << shown.out;
     }
 }
 

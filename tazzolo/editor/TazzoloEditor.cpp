@@ -1,5 +1,8 @@
 #include "editor/TazzoloEditor.h"
 
+#include "BinaryData.h" // namespace TazzoloData
+#include "vantor/ProgramIcon.h"
+
 #include "editor/NotesFile.h"
 #include "editor/TazzoloPalette.h"
 #include "editor/Theory.h"
@@ -960,4 +963,9 @@ void TazzoloEditor::detectPitch()
     tunerCents = reading.cents;
     tunerNote = reading.note;
     tunerValid = reading.valid;
+}
+
+void TazzoloEditor::parentHierarchyChanged()
+{
+    vantor::showProgramIcon(*this, TazzoloData::tazzolo_png, TazzoloData::tazzolo_pngSize);
 }

@@ -90,6 +90,7 @@ public:
     void spawnConfetti();
 
     void resized() override;
+    void parentHierarchyChanged() override;
     void mouseDown(const juce::MouseEvent&) override;
 
     //==============================================================================

@@ -1,5 +1,8 @@
 #include "TorvakEditor.h"
 
+#include "BinaryData.h" // namespace TorvakData
+#include "vantor/ProgramIcon.h"
+
 #include "TorvakPalette.h"
 #include "plugin/TorvakProcessor.h"
 
@@ -219,4 +222,9 @@ void TorvakEditor::showPresetMenu()
         if (result > 0 && self != nullptr)
             self->processorRef.applyPreset(result - 1);
     });
+}
+
+void TorvakEditor::parentHierarchyChanged()
+{
+    vantor::showProgramIcon(*this, TorvakData::torvak_png, TorvakData::torvak_pngSize);
 }

@@ -46,6 +46,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
 
     void relayout();
