@@ -88,6 +88,12 @@ foreach(product IN LISTS VANTOR_PRODUCTS)
     install(FILES "${_vantor_pkg_dir}/icons/${product}.svg"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
             RENAME "${_id}.svg" COMPONENT programs)
+    # The software centres' listing, tied to the menu entry by its desktop ID.
+    set(VANTOR_APP_ID "${_id}")
+    configure_file("${_vantor_pkg_dir}/metainfo/${product}.metainfo.xml.in"
+                   "${_vantor_pkg_work}/metainfo/${_id}.metainfo.xml" @ONLY)
+    install(FILES "${_vantor_pkg_work}/metainfo/${_id}.metainfo.xml"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT programs)
   endif()
 endforeach()
 

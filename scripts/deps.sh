@@ -20,7 +20,7 @@ build_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick sox
-  desktop-file-utils
+  desktop-file-utils appstream
 )
 extra_pkgs=(
   clang-16 libfuzzer-16-dev libclang-rt-16-dev

@@ -401,6 +401,36 @@ TEST(DesktopEntries, ValidateStartTheInstalledProgramAndNameIconsOfEverySize)
     }
 }
 
+// The software centres' listing: valid AppStream, and tied to what is installed beside it (the
+// menu entry it launches and the command it provides), or the centre lists a program it
+// cannot start.
+TEST(DesktopEntries, SoftwareCentreListingValidatesAndNamesTheEntryAndCommandItCameWith)
+{
+    ASSERT_TRUE(onPath("appstreamcli")) << "appstreamcli (Debian package appstream) is needed";
+    TempDir tmp;
+    const auto prefix = tmp.path() / "usr";
+    const auto r = install(prefix, "--component programs");
+    ASSERT_EQ(r.rc, 0) << r.out;
+
+    for (auto& name : kPrograms)
+    {
+        SCOPED_TRACE(name);
+        const auto metainfo = prefix / "share/metainfo" / (appId(name) + ".metainfo.xml");
+        ASSERT_TRUE(fs::is_regular_file(metainfo));
+        const auto valid = run("appstreamcli validate --no-net " + quote(metainfo));
+        EXPECT_EQ(valid.rc, 0) << valid.out;
+
+        const auto xml = readFile(metainfo);
+        EXPECT_NE(xml.find("<id>" + appId(name) + "</id>"), std::string::npos);
+        const auto launched = appId(name) + ".desktop";
+        EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + launched + "</launchable>"), std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications" / launched));
+        EXPECT_NE(xml.find("<binary>" + lower(name) + "</binary>"), std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / lower(name)));
+        EXPECT_NE(xml.find("<name>" + name + "</name>"), std::string::npos);
+    }
+}
+
 TEST(DesktopEntries, ExecStartsTheProgramWhateverThePrefix)
 {
     ASSERT_TRUE(onPath("desktop-file-validate")) << "desktop-file-validate (Debian package desktop-file-utils) is needed";
