@@ -4,6 +4,7 @@
 
 #include "vantor_test/Measure.h"
 #include "vantor_test/Process.h"
+#include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
 
@@ -12,21 +13,14 @@
 #include <cmath>
 #include <cstdlib>
 
+using vantor::test::ScopedHome;
+
 namespace
 {
 const juce::String kHost = VANTOR_HOST_EXE;
 const juce::String kHalcyra = HALCYRA_VST3_MODULE;
 constexpr double kFs = 48000.0;
 constexpr int kBlock = 512;
-
-// The per-user folders of both processes point at a fresh temporary home.
-struct ScopedHome
-{
-    vantor::test::TempDir dir;
-    juce::String previous { juce::SystemStats::getEnvironmentVariable("HOME", {}) };
-    ScopedHome() { setenv("HOME", dir.dir.getFullPathName().toRawUTF8(), 1); }
-    ~ScopedHome() { setenv("HOME", previous.toRawUTF8(), 1); }
-};
 
 // The host's ID for each of the processor's parameters, in creation order.
 const juce::StringArray& hostIds()

@@ -1,5 +1,6 @@
 #include "BasseEngineTestUtil.h"
 
+#include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
 
@@ -10,6 +11,7 @@
 #include <random>
 
 using namespace torvak_test;
+using vantor::test::ScopedHome;
 
 namespace
 {
@@ -107,15 +109,6 @@ void expectTapsMatch(const std::vector<float>& taps, const std::vector<double>& 
 }
 
 std::vector<double> toDouble(const std::vector<float>& v) { return { v.begin(), v.end() }; }
-
-// Points the per-user folders at a temporary home for as long as it lives.
-struct ScopedHome
-{
-    vantor::test::TempDir dir;
-    juce::String previous { juce::SystemStats::getEnvironmentVariable("HOME", {}) };
-    ScopedHome() { setenv("HOME", dir.dir.getFullPathName().toRawUTF8(), 1); }
-    ~ScopedHome() { setenv("HOME", previous.toRawUTF8(), 1); }
-};
 } // namespace
 
 TEST(BasseCabIr, BuiltInResponseHasItsReflectionFadeAndUnitPeak)

@@ -2,6 +2,7 @@
 
 #include "vantor_test/Measure.h"
 #include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
 
@@ -160,19 +161,18 @@ TEST(TorvakProcessor, AudioCallbackNeitherAllocatesNorLocks)
 {
     if (! vantor::rt::guardAvailable())
         GTEST_SKIP() << "allocation guard unavailable in this build";
-    // A user cabinet file in the per-user folder, so the convolution runs in the callback.
-    vantor::test::TempDir home;
-    const auto oldHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
-    setenv("HOME", home.dir.getFullPathName().toRawUTF8(), 1);
-    const auto cab = BasseEngine::userCabIrFile();
-    cab.getParentDirectory().createDirectory();
-    juce::AudioBuffer<float> ir(1, 2000);
-    vantor::test::fillNoise(ir, 0.5f, 3);
-    ASSERT_TRUE(vantor::test::writeWav(cab, ir, 48000.0));
-
     TorvakProcessor p;
-    p.prepareToPlay(48000.0, 512);
-    setenv("HOME", oldHome.toRawUTF8(), 1);
+    {
+        // A user cabinet file in the per-user folder, so the convolution runs in the callback
+        // (the engine reads it when prepared).
+        const vantor::test::ScopedHome home;
+        const auto cab = BasseEngine::userCabIrFile();
+        cab.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> ir(1, 2000);
+        vantor::test::fillNoise(ir, 0.5f, 3);
+        ASSERT_TRUE(vantor::test::writeWav(cab, ir, 48000.0));
+        p.prepareToPlay(48000.0, 512);
+    }
     juce::AudioBuffer<float> buf(2, 512);
     juce::MidiBuffer midi;
     juce::Random rng(11);

@@ -3,6 +3,7 @@
 // (Resampling, limits and the reading of good files are covered with the engine's tests.)
 #include "plugin/TorvakProcessor.h"
 
+#include "vantor_test/ScopedHome.h"
 #include "vantor_test/Wav.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+using vantor::test::ScopedHome;
 
 namespace
 {
@@ -74,14 +77,6 @@ long peakResidentKb()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-
-struct ScopedHome
-{
-    vantor::test::TempDir dir;
-    juce::String previous { juce::SystemStats::getEnvironmentVariable("HOME", {}) };
-    ScopedHome() { setenv("HOME", dir.dir.getFullPathName().toRawUTF8(), 1); }
-    ~ScopedHome() { setenv("HOME", previous.toRawUTF8(), 1); }
-};
 } // namespace
 
 TEST(TorvakCabFiles, HostileFilesAreReadInBoundedTimeAndMemoryAndFallBackWhenUnusable)

@@ -6,6 +6,7 @@
 
 #include "vantor_test/Measure.h"
 #include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
 
@@ -31,18 +32,15 @@ struct MovingTransport : juce::AudioPlayHead
 // The user's cabinet file under a temporary home, for as long as this lives.
 struct UserCabinet
 {
-    vantor::test::TempDir home;
-    juce::String previous { juce::SystemStats::getEnvironmentVariable("HOME", {}) };
+    vantor::test::ScopedHome home;
     UserCabinet()
     {
-        setenv("HOME", home.dir.getFullPathName().toRawUTF8(), 1);
         const auto file = BasseEngine::userCabIrFile();
         file.getParentDirectory().createDirectory();
         juce::AudioBuffer<float> ir(1, 1024);
         vantor::test::fillNoise(ir, 0.5f, 3);
         EXPECT_TRUE(vantor::test::writeWav(file, ir, 48000.0));
     }
-    ~UserCabinet() { setenv("HOME", previous.toRawUTF8(), 1); }
 };
 
 constexpr const char* kStageSwitches[] = { "filton", "griton", "octon", "choron", "phason", "scext" };
