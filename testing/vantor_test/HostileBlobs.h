@@ -96,4 +96,25 @@ inline std::string entityExpansion(const std::string& root, int levels)
     }
     return dtd + "]><" + root + " x=\"&e" + std::to_string(levels - 1) + ";\"/>";
 }
+
+struct NamedBlob
+{
+    std::string what;
+    juce::MemoryBlock blob;
+};
+
+// Blobs no product may take for a state, whatever its root tag: nothing, noise, and texts
+// under that root built to make a parser recurse, re-scan or expand without end.
+inline std::vector<NamedBlob> unreadableBlobs(const std::string& root)
+{
+    std::vector<NamedBlob> b;
+    b.push_back({ "nothing", {} });
+    b.push_back({ "random bytes", randomBytes(4096, 1) });
+    b.push_back({ "nested a hundred thousand deep", wrapXmlText(deeplyNested(root, 100000)) });
+    b.push_back({ "a million attribute names", wrapXmlText(manyAttributes(root, 1000000)) });
+    b.push_back({ "a million children with names of their own", wrapXmlText(manyDistinctNames(root, 1000000)) });
+    b.push_back({ "an entity defined by itself", wrapXmlText(selfReferentialEntity(root)) });
+    b.push_back({ "entities doubling eight times a level", wrapXmlText(entityExpansion(root, 9)) });
+    return b;
+}
 } // namespace vantor::test

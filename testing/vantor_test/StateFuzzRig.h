@@ -16,6 +16,7 @@
 // ParameterProduct below supplies all but read and isOwn for products whose state is their
 // parameter tree.
 #include "FuzzChecks.h"
+#include "ProcessorState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -80,12 +81,7 @@ struct ParameterProduct
 {
     using Processor = ProcessorType;
 
-    static void setUp(Processor& p)
-    {
-        juce::Random rng(1);
-        for (auto* param : p.getParameters())
-            param->setValueNotifyingHost(rng.nextFloat());
-    }
+    static void setUp(Processor& p) { vantor::test::randomiseParameters(p, 1u); }
 
     static juce::String text(Processor& p) { return p.apvts.copyState().toXmlString(); }
 

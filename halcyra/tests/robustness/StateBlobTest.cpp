@@ -3,7 +3,7 @@
 #include "plugin/HalcyraProcessor.h"
 #include "plugin/HalcyraStateCheck.h"
 
-#include "vantor_test/HostileBlobs.h"
+#include "vantor_test/StateBlobChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,12 @@ using namespace vantor::test;
 
 namespace
 {
-juce::MemoryBlock stateOf(HalcyraProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
-
 juce::String treeText(HalcyraProcessor& p) { return p.apvts.copyState().toXmlString(); }
-
-void load(HalcyraProcessor& p, const juce::MemoryBlock& b) { p.setStateInformation(b.getData(), (int) b.getSize()); }
 
 // A session away from every default: parameters, conversation, scheme and high score.
 void populate(HalcyraProcessor& p, std::uint32_t seed)
 {
-    juce::Random rng((juce::int64) seed);
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost(rng.nextFloat());
+    randomiseParameters(p, seed);
     p.setNotes("U|is anyone there\nS|brb mom needs the phone line");
     p.apvts.state.setProperty("scheme", 4, nullptr);
     p.apvts.state.setProperty("snakeHi", 31, nullptr);
@@ -40,16 +29,10 @@ juce::MemoryBlock textBlock(const std::string& s) { return { s.data(), s.size() 
 
 TEST(HalcyraStateBlobs, AnythingButAStateOfOursLeavesTheSessionAsItWas)
 {
-    struct Case
-    {
-        const char* what;
-        juce::MemoryBlock blob;
-    };
     const std::string torvak = params(R"(<PARAM id="dirt" value="80"/><PARAM id="mix" value="12"/>)"
                                       R"(<PARAM id="out" value="-6"/>)");
-    const Case cases[] = {
-        { "nothing", {} },
-        { "random bytes", randomBytes(4096, 1) },
+    auto cases = unreadableBlobs("PARAMS");
+    cases.insert(cases.end(), {
         { "XML outside the wrapper", textBlock(params(R"(<PARAM id="haze" value="1"/>)")) },
         { "Torvak's state: same root, its own parameters", wrapXmlText(torvak) },
         { "Tazzolo's state", wrapXmlText(R"(<TAZZOLO notes="mine"><TODOS/></TAZZOLO>)") },
@@ -64,23 +47,13 @@ TEST(HalcyraStateBlobs, AnythingButAStateOfOursLeavesTheSessionAsItWas)
           wrapXmlText(R"(<PARAMS snakeHi="many"><PARAM id="haze" value="5"/></PARAMS>)") },
         { "no value", wrapXmlText(params(R"(<PARAM id="haze"/>)")) },
         { "an entry of another kind", wrapXmlText(params(R"(<PARAM id="haze" value="5"/><LINE text="hi"/>)")) },
-        { "nested a hundred thousand deep", wrapXmlText(deeplyNested("PARAMS", 100000)) },
-        { "a million attribute names", wrapXmlText(manyAttributes("PARAMS", 1000000)) },
-        { "a million children with names of their own", wrapXmlText(manyDistinctNames("PARAMS", 1000000)) },
-        { "an entity defined by itself", wrapXmlText(selfReferentialEntity("PARAMS")) },
-        { "entities doubling eight times a level", wrapXmlText(entityExpansion("PARAMS", 9)) },
         { "Tazzolo's state with 40 MB of notes",
           wrapXmlText("<TAZZOLO notes=\"" + std::string(40u << 20, 'n') + "\"/>") },
-    };
+    });
 
     HalcyraProcessor p;
     populate(p, 5);
-    const auto before = treeText(p);
-    for (const auto& c : cases)
-    {
-        load(p, c.blob);
-        ASSERT_EQ(treeText(p), before) << c.what;
-    }
+    expectEachLeavesStateAsItWas(p, cases, [&] { return treeText(p); });
 }
 
 TEST(HalcyraStateBlobs, EveryTruncationOfARealBlobIsIgnored)
@@ -92,14 +65,8 @@ TEST(HalcyraStateBlobs, EveryTruncationOfARealBlobIsIgnored)
 
     HalcyraProcessor p;
     populate(p, 8);
-    const auto before = treeText(p);
-    // The last byte is the text's terminating zero: without it the text is still whole.
-    for (size_t n = 0; n + 1 < blob.getSize(); ++n)
-    {
-        p.setStateInformation(blob.getData(), (int) n);
-        ASSERT_EQ(treeText(p), before) << "first " << n << " of " << blob.getSize() << " bytes";
-    }
-    load(p, blob);
+    ASSERT_NO_FATAL_FAILURE(expectEveryTruncationIgnored(p, blob, [&] { return treeText(p); }));
+    loadState(p, blob);
     EXPECT_EQ(treeText(p), treeText(source));
 }
 
@@ -138,17 +105,8 @@ TEST(HalcyraStateBlobs, StatesOfOursLoadIncludingOlderAndLargeOnes)
         // does for any state: an older build's state sounds as that build did.
         HalcyraProcessor p;
         populate(p, 9);
-        load(p, wrapXmlText(c.xml));
-        for (auto* param : p.getParameters())
-        {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param);
-            float expected = ranged->convertFrom0to1(ranged->getDefaultValue());
-            for (const auto& [id, v] : c.expect)
-                if (ranged->paramID == id)
-                    expected = v;
-            EXPECT_NEAR(p.apvts.getRawParameterValue(ranged->paramID)->load(), expected, 1.0e-4f)
-                << c.what << ": " << ranged->paramID;
-        }
+        loadState(p, wrapXmlText(c.xml));
+        expectParametersAre(p, p.apvts, c.expect, c.what);
         const auto& state = p.apvts.state;
         EXPECT_EQ(state.hasProperty("scheme"), c.scheme != nullptr) << c.what;
         if (c.scheme != nullptr)
@@ -164,10 +122,6 @@ TEST(HalcyraStateBlobs, ReaderGivesTheFrameworksTreeForWhatTheFrameworkWrites)
     HalcyraProcessor p;
     populate(p, 3);
     p.setNotes(juce::String::fromUTF8("U|<3 & \"quotes\" 'n' stuff\r\nS|\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb8\tok\x01\nU|&amp;"));
-    const auto blob = stateOf(p);
-    const auto mine = halcyra::readStateTree(blob.getData(), (int) blob.getSize());
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
-    ASSERT_NE(xml, nullptr);
-    EXPECT_TRUE(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml))) << mine.toXmlString();
-    EXPECT_TRUE(mine.isEquivalentTo(p.apvts.copyState()));
+    const auto blob = stateOf(p); // saved first: compared with the tree as it is after saving
+    expectReaderGivesFrameworksTree(halcyra::readStateTree, blob, p.apvts.copyState());
 }

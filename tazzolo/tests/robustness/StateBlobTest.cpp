@@ -3,7 +3,7 @@
 #include "plugin/TazzoloProcessor.h"
 #include "plugin/TazzoloStateCheck.h"
 
-#include "vantor_test/HostileBlobs.h"
+#include "vantor_test/StateBlobChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,7 @@ using namespace vantor::test;
 
 namespace
 {
-juce::MemoryBlock stateOf(TazzoloProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
-
 juce::String treeText(const TazzoloProcessor& p) { return p.state.toXmlString(); }
-
-void load(TazzoloProcessor& p, const juce::MemoryBlock& b) { p.setStateInformation(b.getData(), (int) b.getSize()); }
 
 // A session with something in every list and notes that need escaping.
 void populate(TazzoloProcessor& p, int seed)
@@ -40,19 +31,13 @@ void populate(TazzoloProcessor& p, int seed)
 
 TEST(TazzoloStateBlobs, AnythingButASessionTreeLeavesTheSessionAsItWas)
 {
-    struct Case
-    {
-        const char* what;
-        juce::MemoryBlock blob;
-    };
     const std::string notTazzolo[] = {
         R"(<PARAMS><PARAM id="dirt" value="80"/><PARAM id="mix" value="12"/></PARAMS>)",
         R"(<PARAMS notes="U|hi" scheme="2"><PARAM id="haze" value="80"/></PARAMS>)",
         R"(<SESSION worked="99"/>)",
     };
-    const Case cases[] = {
-        { "nothing", {} },
-        { "random bytes", randomBytes(4096, 1) },
+    auto cases = unreadableBlobs("TAZZOLO");
+    cases.insert(cases.end(), {
         { "XML outside the wrapper", juce::MemoryBlock("<TAZZOLO tea=\"9\"/>", 18) },
         { "Torvak's state", wrapXmlText(notTazzolo[0]) },
         { "Halcyra's state", wrapXmlText(notTazzolo[1]) },
@@ -61,11 +46,6 @@ TEST(TazzoloStateBlobs, AnythingButASessionTreeLeavesTheSessionAsItWas)
         { "a trim of nan, which would mute the audio", wrapXmlText(R"(<TAZZOLO trim="nan"/>)") },
         { "a round of infinite length", wrapXmlText(R"(<TAZZOLO worklen="1e999"/>)") },
         { "time on the track left empty", wrapXmlText(R"(<TAZZOLO worked=""/>)") },
-        { "nested a hundred thousand deep", wrapXmlText(deeplyNested("TAZZOLO", 100000)) },
-        { "a million attribute names", wrapXmlText(manyAttributes("TAZZOLO", 1000000)) },
-        { "a million children with names of their own", wrapXmlText(manyDistinctNames("TAZZOLO", 1000000)) },
-        { "an entity defined by itself", wrapXmlText(selfReferentialEntity("TAZZOLO")) },
-        { "entities doubling eight times a level", wrapXmlText(entityExpansion("TAZZOLO", 9)) },
         { "a comment", wrapXmlText("<TAZZOLO><!-- <TODOS/> --></TAZZOLO>") },
         { "a raw '<' inside a value", wrapXmlText(R"(<TAZZOLO notes="a<b"/>)") },
         { "an unknown escape", wrapXmlText(R"(<TAZZOLO notes="&nbsp;"/>)") },
@@ -74,16 +54,11 @@ TEST(TazzoloStateBlobs, AnythingButASessionTreeLeavesTheSessionAsItWas)
         { "text that is not UTF-8", wrapXmlText("<TAZZOLO notes=\"\xff\xfe\"/>") },
         { "Torvak's state with 40 MB of padding",
           wrapXmlText("<PARAMS big=\"" + std::string(40u << 20, 'p') + "\"><PARAM id=\"mix\" value=\"1\"/></PARAMS>") },
-    };
+    });
 
     TazzoloProcessor p;
     populate(p, 3);
-    const auto before = treeText(p);
-    for (const auto& c : cases)
-    {
-        load(p, c.blob);
-        ASSERT_EQ(treeText(p), before) << c.what;
-    }
+    expectEachLeavesStateAsItWas(p, cases, [&] { return treeText(p); });
 }
 
 TEST(TazzoloStateBlobs, EveryTruncationOfARealBlobIsIgnored)
@@ -94,14 +69,8 @@ TEST(TazzoloStateBlobs, EveryTruncationOfARealBlobIsIgnored)
 
     TazzoloProcessor p;
     populate(p, 8);
-    const auto before = treeText(p);
-    // The last byte is the text's terminating zero: without it the text is still whole.
-    for (size_t n = 0; n + 1 < blob.getSize(); ++n)
-    {
-        p.setStateInformation(blob.getData(), (int) n);
-        ASSERT_EQ(treeText(p), before) << "first " << n << " of " << blob.getSize() << " bytes";
-    }
-    load(p, blob);
+    ASSERT_NO_FATAL_FAILURE(expectEveryTruncationIgnored(p, blob, [&] { return treeText(p); }));
+    loadState(p, blob);
     EXPECT_EQ(treeText(p), treeText(source));
 }
 
@@ -110,7 +79,7 @@ TEST(TazzoloStateBlobs, SessionTreesLoadHoweverOddOrLarge)
     // Out-of-range values are kept for their readers to cope with; a trim above the
     // control's top plays as +24 dB.
     TazzoloProcessor p;
-    load(p, wrapXmlText(R"(<TAZZOLO worklen="-60" left="-5" theme="99" notesSize="1e9" worked="1e300" trim="1e300" running="maybe"/>)"));
+    loadState(p, wrapXmlText(R"(<TAZZOLO worklen="-60" left="-5" theme="99" notesSize="1e9" worked="1e300" trim="1e300" running="maybe"/>)"));
     EXPECT_EQ(p.state[taz::pWorkLen].toString(), "-60");
     EXPECT_EQ(p.state[taz::pNotesSize].toString(), "1e9");
     EXPECT_EQ(p.state[taz::pWorked].toString(), "1e300");
@@ -123,7 +92,7 @@ TEST(TazzoloStateBlobs, SessionTreesLoadHoweverOddOrLarge)
     for (int i = 0; i < 100000; ++i)
         todos += "<item text=\"take " + std::to_string(i) + "\" done=\"0\"/>";
     todos += "</TODOS>";
-    load(p, wrapXmlText("<TAZZOLO notes=\"" + notes + "\">" + todos + "</TAZZOLO>"));
+    loadState(p, wrapXmlText("<TAZZOLO notes=\"" + notes + "\">" + todos + "</TAZZOLO>"));
     EXPECT_EQ(p.state[taz::pNotes].toString().length(), 8 << 20);
     EXPECT_EQ(p.state.getChildWithName(taz::tTodos).getNumChildren(), 100000);
     EXPECT_EQ(p.state.getChildWithName(taz::tTodos).getChild(99999)[taz::pText].toString(), "take 99999");
@@ -135,10 +104,6 @@ TEST(TazzoloStateBlobs, ReaderGivesTheFrameworksTreeForWhatTheFrameworkWrites)
     TazzoloProcessor p;
     populate(p, 5);
     p.state.setProperty(taz::pNotes, juce::String::fromUTF8("\xf0\x9f\x8e\xb8\t\x01 &amp; 'x'"), nullptr);
-    const auto blob = stateOf(p);
-    const auto mine = taz::readStateTree(blob.getData(), (int) blob.getSize());
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
-    ASSERT_NE(xml, nullptr);
-    EXPECT_TRUE(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml))) << mine.toXmlString();
-    EXPECT_TRUE(mine.isEquivalentTo(p.state));
+    const auto blob = stateOf(p); // saved first: compared with the tree as it is after saving
+    expectReaderGivesFrameworksTree(taz::readStateTree, blob, p.state);
 }

@@ -3,7 +3,7 @@
 #include "plugin/TorvakProcessor.h"
 #include "plugin/TorvakStateCheck.h"
 
-#include "vantor_test/HostileBlobs.h"
+#include "vantor_test/StateBlobChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +11,7 @@ using namespace vantor::test;
 
 namespace
 {
-juce::MemoryBlock stateOf(TorvakProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
-
 juce::String treeText(TorvakProcessor& p) { return p.apvts.copyState().toXmlString(); }
-
-void load(TorvakProcessor& p, const juce::MemoryBlock& b) { p.setStateInformation(b.getData(), (int) b.getSize()); }
-
-// A processor whose every parameter sits away from its default.
-void randomise(TorvakProcessor& p, std::uint32_t seed)
-{
-    juce::Random rng((juce::int64) seed);
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost(rng.nextFloat());
-}
 
 std::string params(const std::string& entries) { return "<PARAMS>" + entries + "</PARAMS>"; }
 
@@ -37,16 +20,10 @@ juce::MemoryBlock textBlock(const std::string& s) { return { s.data(), s.size() 
 
 TEST(TorvakStateBlobs, AnythingButAStateOfOursLeavesTheSoundAsItWas)
 {
-    struct Case
-    {
-        const char* what;
-        juce::MemoryBlock blob;
-    };
     const std::string halcyra = R"(<PARAMS notes="U|hi" scheme="2"><PARAM id="haze" value="80"/>)"
                                 R"(<PARAM id="mix" value="12"/><PARAM id="out" value="-6"/></PARAMS>)";
-    const Case cases[] = {
-        { "nothing", {} },
-        { "random bytes", randomBytes(4096, 1) },
+    auto cases = unreadableBlobs("PARAMS");
+    cases.insert(cases.end(), {
         { "XML outside the wrapper", textBlock(params(R"(<PARAM id="dirt" value="1"/>)")) },
         { "Halcyra's state: same root, its own parameters", wrapXmlText(halcyra) },
         { "Tazzolo's state", wrapXmlText(R"(<TAZZOLO tea="9"><TODOS/></TAZZOLO>)") },
@@ -58,41 +35,25 @@ TEST(TorvakStateBlobs, AnythingButAStateOfOursLeavesTheSoundAsItWas)
         { "no value", wrapXmlText(params(R"(<PARAM id="dirt"/>)")) },
         { "no id", wrapXmlText(params(R"(<PARAM value="5"/>)")) },
         { "an entry of another kind", wrapXmlText(params(R"(<PARAM id="dirt" value="5"/><PRESET id="dirt"/>)")) },
-        { "nested a hundred thousand deep", wrapXmlText(deeplyNested("PARAMS", 100000)) },
-        { "a million attribute names", wrapXmlText(manyAttributes("PARAMS", 1000000)) },
-        { "a million children with names of their own", wrapXmlText(manyDistinctNames("PARAMS", 1000000)) },
-        { "an entity defined by itself", wrapXmlText(selfReferentialEntity("PARAMS")) },
-        { "entities doubling eight times a level", wrapXmlText(entityExpansion("PARAMS", 9)) },
         { "Tazzolo's state with 40 MB of notes",
           wrapXmlText("<TAZZOLO notes=\"" + std::string(40u << 20, 'n') + "\"/>") },
-    };
+    });
 
     TorvakProcessor p;
-    randomise(p, 5);
-    const auto before = treeText(p);
-    for (const auto& c : cases)
-    {
-        load(p, c.blob);
-        ASSERT_EQ(treeText(p), before) << c.what;
-    }
+    randomiseParameters(p, 5);
+    expectEachLeavesStateAsItWas(p, cases, [&] { return treeText(p); });
 }
 
 TEST(TorvakStateBlobs, EveryTruncationOfARealBlobIsIgnored)
 {
     TorvakProcessor source;
-    randomise(source, 7);
+    randomiseParameters(source, 7);
     const auto blob = stateOf(source);
 
     TorvakProcessor p;
-    randomise(p, 8);
-    const auto before = treeText(p);
-    // The last byte is the text's terminating zero: without it the text is still whole.
-    for (size_t n = 0; n + 1 < blob.getSize(); ++n)
-    {
-        p.setStateInformation(blob.getData(), (int) n);
-        ASSERT_EQ(treeText(p), before) << "first " << n << " of " << blob.getSize() << " bytes";
-    }
-    load(p, blob);
+    randomiseParameters(p, 8);
+    ASSERT_NO_FATAL_FAILURE(expectEveryTruncationIgnored(p, blob, [&] { return treeText(p); }));
+    loadState(p, blob);
     EXPECT_EQ(treeText(p), treeText(source));
 }
 
@@ -127,18 +88,9 @@ TEST(TorvakStateBlobs, StatesOfOursLoadIncludingOlderAndHandEditedOnes)
         // Parameters the blob does not mention return to their defaults, as the framework
         // does for any state: an older build's state sounds as that build did.
         TorvakProcessor p;
-        randomise(p, 9);
-        load(p, wrapXmlText(c.xml));
-        for (auto* param : p.getParameters())
-        {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param);
-            float expected = ranged->convertFrom0to1(ranged->getDefaultValue());
-            for (const auto& [id, v] : c.expect)
-                if (ranged->paramID == id)
-                    expected = v;
-            EXPECT_NEAR(p.apvts.getRawParameterValue(ranged->paramID)->load(), expected, 1.0e-4f)
-                << c.what << ": " << ranged->paramID;
-        }
+        randomiseParameters(p, 9);
+        loadState(p, wrapXmlText(c.xml));
+        expectParametersAre(p, p.apvts, c.expect, c.what);
     }
 }
 
@@ -162,14 +114,7 @@ TEST(TorvakStateBlobs, ReaderGivesTheFrameworksTreeForWhatTheFrameworkWrites)
     deeper.appendChild(juce::ValueTree("still"), nullptr);
     tree.appendChild(deeper, nullptr);
     TorvakProcessor p;
-    randomise(p, 3);
+    randomiseParameters(p, 3);
     for (const auto& t : { tree, p.apvts.copyState() })
-    {
-        const auto blob = blobOf(t);
-        const auto mine = torvak::readStateTree(blob.getData(), (int) blob.getSize());
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
-        ASSERT_NE(xml, nullptr);
-        EXPECT_TRUE(mine.isEquivalentTo(juce::ValueTree::fromXml(*xml))) << mine.toXmlString();
-        EXPECT_TRUE(mine.isEquivalentTo(t));
-    }
+        ASSERT_NO_FATAL_FAILURE(expectReaderGivesFrameworksTree(torvak::readStateTree, blobOf(t), t));
 }

@@ -1,0 +1,45 @@
+#pragma once
+// A processor's state as a host keeps it: saved as a blob, loaded from one, and moved away
+// from its defaults the way a user would before saving.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace vantor::test
+{
+inline juce::MemoryBlock stateOf(juce::AudioProcessor& p)
+{
+    juce::MemoryBlock b;
+    p.getStateInformation(b);
+    return b;
+}
+
+inline void loadState(juce::AudioProcessor& p, const juce::MemoryBlock& b)
+{
+    p.setStateInformation(b.getData(), (int) b.getSize());
+}
+
+// Every parameter at a random value, as the host sets them.
+inline void randomiseParameters(juce::AudioProcessor& p, juce::Random& rng)
+{
+    for (auto* param : p.getParameters())
+        param->setValueNotifyingHost(rng.nextFloat());
+}
+
+inline void randomiseParameters(juce::AudioProcessor& p, std::uint32_t seed)
+{
+    juce::Random rng((juce::int64) seed);
+    randomiseParameters(p, rng);
+}
+
+// The plain values the engine reads from a parameter tree, in the processor's creation order.
+inline std::vector<float> plainValues(juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& params)
+{
+    std::vector<float> v;
+    for (auto* param : p.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(param))
+            v.push_back(params.getRawParameterValue(withId->paramID)->load());
+    return v;
+}
+} // namespace vantor::test
