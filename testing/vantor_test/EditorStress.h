@@ -2,11 +2,16 @@
 // An editor's life as a host gives it: created, put on the desktop in a window of its own,
 // painted, resized, and closed again, many times over, while audio runs.
 #include "Artefacts.h"
+#include "AudioThread.h"
 #include "GuiTest.h"
+#include "ProcessorState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -81,5 +86,81 @@ inline void resizeThroughRange(juce::AudioProcessorEditor& e, const juce::String
         }
     e.setBounds(original);
     juce::ignoreUnused(e.createComponentSnapshot(e.getLocalBounds()));
+}
+
+// Opens the processor's editor when it is closed, closes it when it is open.
+inline void toggleEditor(juce::AudioProcessor& p, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    if (editor != nullptr)
+        editor.reset();
+    else
+        editor = openEditor(p);
+}
+
+// What a host does to switch projects: saves the state, then loads another.
+inline void saveThenLoad(juce::AudioProcessor& p, const juce::MemoryBlock& next)
+{
+    juce::ignoreUnused(stateOf(p));
+    loadState(p, next);
+}
+
+// The message thread's side of a stress test: round(n) over and over for stressSeconds(),
+// each followed by the messages it set off (editor timers, parameter flushes, change
+// messages), while `audio` runs. Then the editor closes and the audio stops, having run
+// all along with finite output.
+template <typename Round>
+void runRoundsWhileAudioRuns(AudioThread& audio, std::unique_ptr<juce::AudioProcessorEditor>& editor, Round&& round)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * stressSeconds();
+    for (int n = 0; juce::Time::getMillisecondCounterHiRes() < end; ++n)
+    {
+        round(n);
+        pumpMessages(2);
+    }
+    editor.reset();
+    audio.stop();
+    EXPECT_GT(audio.blocks(), 100u);
+    EXPECT_TRUE(audio.outputFinite());
+}
+
+// The editor opened and closed a hundred times while audio runs (`numChannels` of noise in
+// blocks of `blockSize`, which the processor is prepared for). Every tenth time, from the
+// first, it is resized through every size (painted as `artefactName`-stress the first
+// time); whileOpen(editor, i) does what else the i-th opening does before it closes. Then
+// nothing is left behind: no editor, window or menu, the default look and feel as it was,
+// and the audio finite all along.
+template <typename WhileOpen>
+void openAndCloseEditorWhileAudioRuns(juce::AudioProcessor& p, int numChannels, int blockSize,
+                                      const juce::String& artefactName, WhileOpen&& whileOpen)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+    const auto* defaultLook = &juce::LookAndFeel::getDefaultLookAndFeel();
+
+    AudioThread audio(p, numChannels, blockSize);
+    for (int i = 0; i < 100; ++i)
+    {
+        auto editor = openEditor(p);
+        ASSERT_NE(editor, nullptr);
+        pumpMessages(3);
+        if (i % 10 == 0)
+            resizeThroughRange(*editor, i == 0 ? artefactName + "-stress" : juce::String());
+        whileOpen(*editor, i);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        editor.reset();
+        pumpMessages(2);
+    }
+    pumpMessages(50);
+    audio.stop();
+    EXPECT_EQ(p.getActiveEditor(), nullptr);
+    EXPECT_EQ(desktop.getNumComponents(), windowsBefore) << [&] { // no window or menu left behind
+        juce::String names;
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            names << typeid(*desktop.getComponent(i)).name() << " ";
+        return names;
+    }();
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), defaultLook);
+    EXPECT_TRUE(audio.outputFinite());
 }
 } // namespace vantor::test

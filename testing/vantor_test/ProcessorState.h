@@ -33,6 +33,14 @@ inline void randomiseParameters(juce::AudioProcessor& p, std::uint32_t seed)
     randomiseParameters(p, rng);
 }
 
+// `count` parameters picked at random moved to random values, as automation does.
+inline void moveRandomParameters(juce::AudioProcessor& p, juce::Random& rng, int count)
+{
+    auto& params = p.getParameters();
+    for (int i = 0; i < count; ++i)
+        params[rng.nextInt(params.size())]->setValueNotifyingHost(rng.nextFloat());
+}
+
 // The plain values the engine reads from a parameter tree, in the processor's creation order.
 inline std::vector<float> plainValues(juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& params)
 {

@@ -5,7 +5,6 @@
 #include "plugin/HalcyraProcessor.h"
 
 #include "editor/EditorHarness.h"
-#include "vantor_test/AudioThread.h"
 #include "vantor_test/EditorStress.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +16,9 @@ namespace
 juce::MemoryBlock randomState(std::uint32_t seed)
 {
     HalcyraProcessor p;
-    juce::Random rng((juce::int64) seed);
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost(rng.nextFloat());
+    randomiseParameters(p, seed);
     p.setNotes("U|state " + juce::String(seed) + "\nS|ok");
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
+    return stateOf(p);
 }
 
 HalcyraEditor& chat(juce::AudioProcessorEditor& e) { return dynamic_cast<HalcyraEditor&>(e); }
@@ -38,29 +33,14 @@ TEST(HalcyraThreads, AudioRunsWhileTheMessageThreadSavesLoadsAutomatesChatsAndOp
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
     AudioThread audio(p, 2, 256);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * stressSeconds();
-    for (int round = 0; juce::Time::getMillisecondCounterHiRes() < end; ++round)
-    {
-        auto& params = p.getParameters();
-        for (int i = 0; i < 8; ++i)
-            params[rng.nextInt(params.size())]->setValueNotifyingHost(rng.nextFloat());
+    // Between rounds: the window's timers and the bot's delayed lines.
+    runRoundsWhileAudioRuns(audio, editor, [&](int round) {
+        moveRandomParameters(p, rng, 8);
         switch (round % 5)
         {
-            case 0:
-            {
-                juce::MemoryBlock saved;
-                p.getStateInformation(saved);
-                const auto& next = states[rng.nextInt(3)];
-                p.setStateInformation(next.getData(), (int) next.getSize());
-                break;
-            }
+            case 0: saveThenLoad(p, states[rng.nextInt(3)]); break;
             case 1: p.applyPreset(rng.nextInt(9)); break;
-            case 2:
-                if (editor != nullptr)
-                    editor.reset();
-                else
-                    editor = openEditor(p);
-                break;
+            case 2: toggleEditor(p, editor); break;
             case 3:
                 if (editor != nullptr)
                     HalcyraEditorAccess::send(chat(*editor), "round " + juce::String(round));
@@ -69,48 +49,24 @@ TEST(HalcyraThreads, AudioRunsWhileTheMessageThreadSavesLoadsAutomatesChatsAndOp
                 break;
             default: break;
         }
-        pumpMessages(2); // the window's timers and the bot's delayed lines
-    }
-    editor.reset();
-    audio.stop();
-    EXPECT_GT(audio.blocks(), 100u);
-    EXPECT_TRUE(audio.outputFinite());
+    });
 }
 
 TEST(HalcyraThreads, WindowOpensAndClosesAHundredTimesWhileAudioRuns)
 {
     HalcyraProcessor p;
     p.prepareToPlay(48000.0, 256);
-    auto& desktop = juce::Desktop::getInstance();
-    const int windowsBefore = desktop.getNumComponents();
-    const auto* defaultLook = &juce::LookAndFeel::getDefaultLookAndFeel();
-
-    AudioThread audio(p, 2, 256);
-    for (int i = 0; i < 100; ++i)
-    {
-        auto editor = openEditor(p);
-        ASSERT_NE(editor, nullptr);
-        pumpMessages(3);
-        if (i % 10 == 0)
-            resizeThroughRange(*editor, i == 0 ? "halcyra-stress" : juce::String());
+    openAndCloseEditorWhileAudioRuns(p, 2, 256, "halcyra", [](juce::AudioProcessorEditor& editor, int i) {
         if (i % 10 == 3) // closed while the bot is still typing its answer
-            HalcyraEditorAccess::send(chat(*editor), "u there?");
+            HalcyraEditorAccess::send(chat(editor), "u there?");
         if (i % 10 == 5) // closed with a menu open
         {
-            ASSERT_TRUE(focusWindow(*editor));
-            auto& e = chat(*editor);
+            ASSERT_TRUE(focusWindow(editor));
+            auto& e = chat(editor);
             e.mouseUp(halcyratest::mouseAt(e, HalcyraEditorAccess::menuRect(e, i % 4).getCentre()));
             EXPECT_TRUE(pumpUntil(menuIsUp, 2000));
         }
         if (i % 10 == 7) // closed with the snake game running
-            HalcyraEditorAccess::launchSnake(chat(*editor));
-        editor.reset();
-        pumpMessages(2);
-    }
-    pumpMessages(50);
-    audio.stop();
-    EXPECT_EQ(p.getActiveEditor(), nullptr);
-    EXPECT_EQ(desktop.getNumComponents(), windowsBefore); // no window or menu left behind
-    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), defaultLook);
-    EXPECT_TRUE(audio.outputFinite());
+            HalcyraEditorAccess::launchSnake(chat(editor));
+    });
 }

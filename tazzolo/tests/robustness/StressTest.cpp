@@ -5,13 +5,11 @@
 // scripts/sanitize.sh asan.
 #include "plugin/TazzoloProcessor.h"
 
-#include "vantor_test/AudioThread.h"
 #include "vantor_test/EditorStress.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <typeinfo>
 #include <vector>
 
 using namespace vantor::test;
@@ -24,9 +22,7 @@ juce::MemoryBlock sessionState(int coffees)
     p.addCoffee(coffees);
     p.state.setProperty(taz::pNotes, "notes " + juce::String(coffees), nullptr);
     p.getOrMake(taz::tTodos).appendChild(juce::ValueTree(taz::tItem).setProperty(taz::pText, "a", nullptr), nullptr);
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
+    return stateOf(p);
 }
 } // namespace
 
@@ -42,9 +38,8 @@ TEST(TazzoloThreads, AudioRunsWhileTheMessageThreadDrivesEverySharedValueAndTheW
     bool levelsFinite = true;
 
     AudioThread audio(p, 2, 256);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * stressSeconds();
-    for (int round = 0; juce::Time::getMillisecondCounterHiRes() < end; ++round)
-    {
+    // Between rounds: the window's 12 Hz timer, the tuner's reads, change messages.
+    runRoundsWhileAudioRuns(audio, editor, [&](int round) {
         p.setTrim(rng.nextFloat() * 24.0 - 18.0);
         p.requestChime(60 + rng.nextInt(24));
         drained += p.readTuner(tuner.data(), (int) tuner.size());
@@ -52,31 +47,15 @@ TEST(TazzoloThreads, AudioRunsWhileTheMessageThreadDrivesEverySharedValueAndTheW
             levelsFinite = levelsFinite && std::isfinite(level->load());
         switch (round % 5)
         {
-            case 0:
-            {
-                juce::MemoryBlock saved;
-                p.getStateInformation(saved);
-                p.setStateInformation(states[round % 2].getData(), (int) states[round % 2].getSize());
-                break;
-            }
+            case 0: saveThenLoad(p, states[round % 2]); break;
             case 1: p.tick(p.lastTickMs + 1000.0); break;
-            case 2:
-                if (editor != nullptr)
-                    editor.reset();
-                else
-                    editor = openEditor(p);
-                break;
+            case 2: toggleEditor(p, editor); break;
             case 3: p.startPause(); break;
             default: p.addCoffee(1); break;
         }
-        pumpMessages(2); // the window's 12 Hz timer, the tuner's reads, change messages
-    }
-    editor.reset();
-    audio.stop();
-    EXPECT_GT(audio.blocks(), 100u);
+    });
     EXPECT_GT(drained, 0);
     EXPECT_TRUE(levelsFinite);
-    EXPECT_TRUE(audio.outputFinite());
 }
 
 TEST(TazzoloThreads, WindowOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
@@ -84,45 +63,22 @@ TEST(TazzoloThreads, WindowOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
     TazzoloProcessor p;
     p.prepareToPlay(48000.0, 256);
     p.state.setProperty(taz::pMin, false, nullptr); // the full view, with its size limits
-    auto& desktop = juce::Desktop::getInstance();
-    const int windowsBefore = desktop.getNumComponents();
-    const auto* defaultLook = &juce::LookAndFeel::getDefaultLookAndFeel();
-
-    AudioThread audio(p, 2, 256);
-    for (int i = 0; i < 100; ++i)
-    {
-        auto editor = openEditor(p);
-        ASSERT_NE(editor, nullptr);
-        pumpMessages(3);
-        if (i % 10 == 0)
+    openAndCloseEditorWhileAudioRuns(p, 2, 256, "tazzolo", [](juce::AudioProcessorEditor& editor, int i) {
+        if (i % 10 == 0) // after the full view's sizes, the compact view's: it has limits of its own
         {
-            resizeThroughRange(*editor, i == 0 ? "tazzolo-stress" : juce::String());
-            auto* minimise = findButton(*editor, "Minimize");
+            auto* minimise = findButton(editor, "Minimize");
             ASSERT_NE(minimise, nullptr);
-            minimise->onClick(); // the compact view has limits of its own
-            resizeThroughRange(*editor);
+            minimise->onClick();
+            resizeThroughRange(editor);
             minimise->onClick();
         }
         if (i % 10 == 5) // closed with the theme menu open
         {
-            auto* theme = findButton(*editor, "Theme");
+            auto* theme = findButton(editor, "Theme");
             ASSERT_NE(theme, nullptr);
-            ASSERT_TRUE(focusWindow(*editor));
+            ASSERT_TRUE(focusWindow(editor));
             theme->onClick();
             EXPECT_TRUE(pumpUntil(menuIsUp, 2000));
         }
-        editor.reset();
-        pumpMessages(2);
-    }
-    pumpMessages(50);
-    audio.stop();
-    EXPECT_EQ(p.getActiveEditor(), nullptr);
-    EXPECT_EQ(desktop.getNumComponents(), windowsBefore) << [&] { // no window or menu left behind
-        juce::String names;
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            names << typeid(*desktop.getComponent(i)).name() << " ";
-        return names;
-    }();
-    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), defaultLook);
-    EXPECT_TRUE(audio.outputFinite());
+    });
 }

@@ -4,7 +4,6 @@
 // AddressSanitizer by scripts/sanitize.sh asan.
 #include "plugin/TorvakProcessor.h"
 
-#include "vantor_test/AudioThread.h"
 #include "vantor_test/EditorStress.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +29,8 @@ void prepareWithSideChain(TorvakProcessor& p)
 juce::MemoryBlock randomState(std::uint32_t seed)
 {
     TorvakProcessor p;
-    juce::Random rng((juce::int64) seed);
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost(rng.nextFloat());
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
+    randomiseParameters(p, seed);
+    return stateOf(p);
 }
 } // namespace
 
@@ -48,70 +43,31 @@ TEST(TorvakThreads, AudioRunsWhileTheMessageThreadSavesLoadsAutomatesAndOpensThe
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
     AudioThread audio(p, 4, 256);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * stressSeconds();
-    for (int round = 0; juce::Time::getMillisecondCounterHiRes() < end; ++round)
-    {
-        auto& params = p.getParameters();
-        for (int i = 0; i < 8; ++i)
-            params[rng.nextInt(params.size())]->setValueNotifyingHost(rng.nextFloat());
+    // Between rounds: the editor's timers, the parameter tree's flushes.
+    runRoundsWhileAudioRuns(audio, editor, [&](int round) {
+        moveRandomParameters(p, rng, 8);
         switch (round % 4)
         {
-            case 0:
-            {
-                juce::MemoryBlock saved;
-                p.getStateInformation(saved);
-                const auto& next = states[rng.nextInt(3)];
-                p.setStateInformation(next.getData(), (int) next.getSize());
-                break;
-            }
+            case 0: saveThenLoad(p, states[rng.nextInt(3)]); break;
             case 1: p.applyPreset(rng.nextInt(9)); break;
-            case 2:
-                if (editor != nullptr)
-                    editor.reset();
-                else
-                    editor = openEditor(p);
-                break;
+            case 2: toggleEditor(p, editor); break;
             default: break;
         }
-        pumpMessages(2); // the editor's timers, the parameter tree's flushes
-    }
-    editor.reset();
-    audio.stop();
-    EXPECT_GT(audio.blocks(), 100u);
-    EXPECT_TRUE(audio.outputFinite());
+    });
 }
 
 TEST(TorvakThreads, EditorOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
 {
     TorvakProcessor p;
     prepareWithSideChain(p);
-    auto& desktop = juce::Desktop::getInstance();
-    const int windowsBefore = desktop.getNumComponents();
-    const auto* defaultLook = &juce::LookAndFeel::getDefaultLookAndFeel();
-
-    AudioThread audio(p, 4, 256);
-    for (int i = 0; i < 100; ++i)
-    {
-        auto editor = openEditor(p);
-        ASSERT_NE(editor, nullptr);
-        pumpMessages(3);
-        if (i % 10 == 0)
-            resizeThroughRange(*editor, i == 0 ? "torvak-stress" : juce::String());
+    openAndCloseEditorWhileAudioRuns(p, 4, 256, "torvak", [](juce::AudioProcessorEditor& editor, int i) {
         if (i % 10 == 5) // closed with its preset menu open
         {
-            auto* presets = findButton(*editor, "PRESETS");
+            auto* presets = findButton(editor, "PRESETS");
             ASSERT_NE(presets, nullptr);
-            ASSERT_TRUE(focusWindow(*editor));
+            ASSERT_TRUE(focusWindow(editor));
             presets->onClick();
             EXPECT_TRUE(pumpUntil(menuIsUp, 2000));
         }
-        editor.reset();
-        pumpMessages(2);
-    }
-    pumpMessages(50);
-    audio.stop();
-    EXPECT_EQ(p.getActiveEditor(), nullptr);
-    EXPECT_EQ(desktop.getNumComponents(), windowsBefore); // no window or menu left behind
-    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), defaultLook);
-    EXPECT_TRUE(audio.outputFinite());
+    });
 }
