@@ -4,6 +4,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vantor::test
@@ -39,6 +41,24 @@ inline void moveRandomParameters(juce::AudioProcessor& p, juce::Random& rng, int
     auto& params = p.getParameters();
     for (int i = 0; i < count; ++i)
         params[rng.nextInt(params.size())]->setValueNotifyingHost(rng.nextFloat());
+}
+
+// Every parameter's normalised value, as the processor holds them, in creation order.
+inline std::vector<float> normalisedValues(juce::AudioProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* param : p.getParameters())
+        v.push_back(param->getValue());
+    return v;
+}
+
+// Parameters set to plain values, as the host sets them; IDs the tree lacks are passed over.
+inline void setPlainValues(juce::AudioProcessorValueTreeState& params,
+                           std::initializer_list<std::pair<const char*, float>> plain)
+{
+    for (const auto& [id, v] : plain)
+        if (auto* param = params.getParameter(id))
+            param->setValueNotifyingHost(param->convertTo0to1(v));
 }
 
 // The plain values the engine reads from a parameter tree, in the processor's creation order.

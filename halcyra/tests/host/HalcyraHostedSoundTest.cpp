@@ -2,8 +2,8 @@
 // in a child process, compared with a HalcyraProcessor run in this process.
 #include "plugin/HalcyraProcessor.h"
 
-#include "vantor_test/Measure.h"
-#include "vantor_test/Process.h"
+#include "vantor_test/HostedSound.h"
+#include "vantor_test/ProcessorState.h"
 #include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
@@ -25,15 +25,7 @@ constexpr int kBlock = 512;
 // The host's ID for each of the processor's parameters, in creation order.
 const juce::StringArray& hostIds()
 {
-    static const juce::StringArray ids = [] {
-        juce::StringArray out;
-        const auto r = vantor::test::runTool({ kHost, "info", kHalcyra, "--json" });
-        const auto json = juce::JSON::parse(r.output.fromFirstOccurrenceOf("{", true, false));
-        if (auto* params = json["parameters"].getArray())
-            for (int i = 0; i < HalcyraProcessor::kNumParameters && i < params->size(); ++i)
-                out.add(params->getReference(i)["id"].toString());
-        return out;
-    }();
+    static const auto ids = vantor::test::hostParameterIds(kHost, kHalcyra, HalcyraProcessor::kNumParameters);
     return ids;
 }
 
@@ -41,13 +33,8 @@ std::vector<float> presetValues(int index, std::initializer_list<std::pair<const
 {
     HalcyraProcessor p;
     p.applyPreset(index);
-    for (const auto& [id, v] : changes)
-        if (auto* param = p.apvts.getParameter(id))
-            param->setValueNotifyingHost(param->convertTo0to1(v));
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        v.push_back(param->getValue());
-    return v;
+    vantor::test::setPlainValues(p.apvts, changes);
+    return vantor::test::normalisedValues(p);
 }
 
 // Plucked A major arpeggio with a few harmonics, then silence for the tail: the kind of
@@ -75,16 +62,7 @@ juce::AudioBuffer<float> phrase(double seconds, double tail)
 juce::AudioBuffer<float> renderHosted(const std::vector<float>& values, const juce::File& input,
                                       const vantor::test::TempDir& tmp)
 {
-    juce::StringArray args { kHost, "render", kHalcyra };
-    for (size_t i = 0; i < values.size() && (int) i < hostIds().size(); ++i)
-        args.addArray({ "--param-norm", hostIds()[(int) i] + "=" + juce::String::formatted("%.9g", values[i]) });
-    const auto out = tmp / "out.wav";
-    args.addArray({ "--input", input.getFullPathName(), "--block", juce::String(kBlock), "--output", out.getFullPathName() });
-    const auto r = vantor::test::runTool(args);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    juce::AudioBuffer<float> b;
-    EXPECT_TRUE(vantor::test::readWav(out, b));
-    return b;
+    return vantor::test::renderHosted(kHost, kHalcyra, hostIds(), values, {}, input, kBlock, tmp / "out.wav");
 }
 
 juce::AudioBuffer<float> renderInProcess(const std::vector<float>& values, const juce::AudioBuffer<float>& input)
@@ -134,16 +112,7 @@ TEST(HalcyraHostedSound, EveryPresetSoundsAndEachSoundsDifferent)
         std::printf("%-14s peak %6.3f  rms %6.1f dBFS  tail %6.1f dBFS\n", name, vantor::test::peak(out), level, tail);
         outs.push_back(std::move(out));
     }
-    // Each pair differs by at least a fifth of the quieter one's level.
-    for (size_t a = 0; a < outs.size(); ++a)
-        for (size_t b = a + 1; b < outs.size(); ++b)
-        {
-            juce::AudioBuffer<float> diff(outs[a]);
-            for (int c = 0; c < diff.getNumChannels(); ++c)
-                diff.addFrom(c, 0, outs[b], c, 0, diff.getNumSamples(), -1.0f);
-            const double quieter = std::min(vantor::test::rms(outs[a], 0), vantor::test::rms(outs[b], 0));
-            EXPECT_GT(vantor::test::rms(diff, 0), 0.2 * quieter) << presets[a].name << " / " << presets[b].name;
-        }
+    vantor::test::expectEachPairDiffers(outs, [&](size_t i) { return presets[i].name; });
 }
 
 TEST(HalcyraHostedSound, HostedOutputEqualsTheInProcessProcessor)
@@ -168,9 +137,6 @@ TEST(HalcyraHostedSound, HostedOutputEqualsTheInProcessProcessor)
     {
         const auto hosted = renderHosted(c.values, tmp / "phrase.wav", tmp);
         const auto local = renderInProcess(c.values, in);
-        ASSERT_EQ(hosted.getNumSamples(), local.getNumSamples()) << c.what;
-        ASSERT_EQ(hosted.getNumChannels(), local.getNumChannels()) << c.what;
-        EXPECT_GT(vantor::test::rms(local, 0), 0.01) << c.what;
-        EXPECT_EQ(vantor::test::maxAbsDiff(hosted, local), 0.0f) << c.what;
+        ASSERT_NO_FATAL_FAILURE(vantor::test::expectHostedEqualsInProcess(hosted, local, c.what));
     }
 }

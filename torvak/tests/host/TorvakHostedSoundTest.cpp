@@ -2,8 +2,8 @@
 // in a child process, compared with a TorvakProcessor run in this process.
 #include "plugin/TorvakProcessor.h"
 
-#include "vantor_test/Measure.h"
-#include "vantor_test/Process.h"
+#include "vantor_test/HostedSound.h"
+#include "vantor_test/ProcessorState.h"
 #include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
@@ -25,25 +25,8 @@ constexpr int kBlock = 512;
 // The host's ID for each of the processor's parameters, in creation order.
 const juce::StringArray& hostIds()
 {
-    static const juce::StringArray ids = [] {
-        juce::StringArray out;
-        const auto r = vantor::test::runTool({ kHost, "info", kTorvak, "--json" });
-        const auto json = juce::JSON::parse(r.output.fromFirstOccurrenceOf("{", true, false));
-        if (auto* params = json["parameters"].getArray())
-            for (int i = 0; i < TorvakProcessor::kNumParameters && i < params->size(); ++i)
-                out.add(params->getReference(i)["id"].toString());
-        return out;
-    }();
+    static const auto ids = vantor::test::hostParameterIds(kHost, kTorvak, TorvakProcessor::kNumParameters);
     return ids;
-}
-
-// Every parameter's normalised value, as the processor holds them.
-std::vector<float> normalisedValues(TorvakProcessor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        v.push_back(param->getValue());
-    return v;
 }
 
 struct Setting
@@ -71,23 +54,15 @@ struct Transport : juce::AudioPlayHead
 
 juce::AudioBuffer<float> renderHosted(const Setting& s, const juce::File& input, const vantor::test::TempDir& tmp)
 {
-    juce::StringArray args { kHost, "render", kTorvak };
-    for (size_t i = 0; i < s.values.size() && (int) i < hostIds().size(); ++i)
-        args.addArray({ "--param-norm", hostIds()[(int) i] + "=" + juce::String::formatted("%.9g", s.values[i]) });
+    juce::StringArray extra;
     if (s.sidechain != nullptr)
     {
         vantor::test::writeWav(tmp / "side.wav", *s.sidechain, kFs);
-        args.addArray({ "--sidechain", (tmp / "side.wav").getFullPathName() });
+        extra.addArray({ "--sidechain", (tmp / "side.wav").getFullPathName() });
     }
     if (s.bpm)
-        args.addArray({ "--bpm", juce::String(*s.bpm) });
-    const auto out = tmp / "out.wav";
-    args.addArray({ "--input", input.getFullPathName(), "--block", juce::String(kBlock), "--output", out.getFullPathName() });
-    const auto r = vantor::test::runTool(args);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    juce::AudioBuffer<float> b;
-    EXPECT_TRUE(vantor::test::readWav(out, b));
-    return b;
+        extra.addArray({ "--bpm", juce::String(*s.bpm) });
+    return vantor::test::renderHosted(kHost, kTorvak, hostIds(), s.values, extra, input, kBlock, tmp / "out.wav");
 }
 
 juce::AudioBuffer<float> renderInProcess(const Setting& s, const juce::AudioBuffer<float>& input)
@@ -136,7 +111,7 @@ Setting presetSetting(int index)
 {
     TorvakProcessor p;
     p.applyPreset(index);
-    return { normalisedValues(p), {}, nullptr };
+    return { vantor::test::normalisedValues(p), {}, nullptr };
 }
 } // namespace
 
@@ -163,16 +138,7 @@ TEST(TorvakHostedSound, EveryPresetSoundsAndEachSoundsDifferent)
         std::printf("%-16s peak %6.3f  rms %6.1f dBFS\n", presets[(size_t) i].name, vantor::test::peak(out), level);
         outs.push_back(std::move(out));
     }
-    // Each pair differs by at least a fifth of the quieter one's level.
-    for (size_t a = 0; a < outs.size(); ++a)
-        for (size_t b = a + 1; b < outs.size(); ++b)
-        {
-            juce::AudioBuffer<float> diff(outs[a]);
-            for (int c = 0; c < diff.getNumChannels(); ++c)
-                diff.addFrom(c, 0, outs[b], c, 0, diff.getNumSamples(), -1.0f);
-            const double quieter = std::min(vantor::test::rms(outs[a], 0), vantor::test::rms(outs[b], 0));
-            EXPECT_GT(vantor::test::rms(diff, 0), 0.2 * quieter) << presets[a].name << " / " << presets[b].name;
-        }
+    vantor::test::expectEachPairDiffers(outs, [&](size_t i) { return presets[i].name; });
 }
 
 TEST(TorvakHostedSound, HostedOutputEqualsTheInProcessProcessor)
@@ -188,10 +154,8 @@ TEST(TorvakHostedSound, HostedOutputEqualsTheInProcessProcessor)
     const auto withChanges = [](int preset, std::initializer_list<std::pair<const char*, float>> plain) {
         TorvakProcessor p;
         p.applyPreset(preset);
-        for (const auto& [id, v] : plain)
-            if (auto* param = p.apvts.getParameter(id))
-                param->setValueNotifyingHost(param->convertTo0to1(v));
-        return normalisedValues(p);
+        vantor::test::setPlainValues(p.apvts, plain);
+        return vantor::test::normalisedValues(p);
     };
     struct Case
     {
@@ -222,10 +186,7 @@ TEST(TorvakHostedSound, HostedOutputEqualsTheInProcessProcessor)
         }
         const auto hosted = renderHosted(c.setting, tmp / "riff.wav", tmp);
         const auto local = renderInProcess(c.setting, riff);
-        ASSERT_EQ(hosted.getNumSamples(), local.getNumSamples()) << c.what;
-        ASSERT_EQ(hosted.getNumChannels(), local.getNumChannels()) << c.what;
-        EXPECT_GT(vantor::test::rms(local, 0), 0.01) << c.what;
-        EXPECT_EQ(vantor::test::maxAbsDiff(hosted, local), 0.0f) << c.what;
+        ASSERT_NO_FATAL_FAILURE(vantor::test::expectHostedEqualsInProcess(hosted, local, c.what));
     }
 }
 
