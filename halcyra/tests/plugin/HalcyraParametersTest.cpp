@@ -1,5 +1,7 @@
 #include "plugin/HalcyraProcessor.h"
 
+#include "vantor_test/ProcessorState.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -65,12 +67,6 @@ Values defaults()
     for (const auto& e : kTable)
         v[e.id] = e.def;
     return v;
-}
-
-void randomise(HalcyraProcessor& p, juce::Random& rng)
-{
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost(rng.nextFloat());
 }
 
 // Values are stored snapped to the parameter's step.
@@ -190,7 +186,7 @@ TEST(HalcyraPresets, EachPresetLandsOnTopOfTheDefaults)
     {
         EXPECT_STREQ(presets[(size_t) i].name, kPresets[i].first);
         HalcyraProcessor p;
-        randomise(p, rng);
+        vantor::test::randomiseParameters(p, rng);
         p.applyPreset(i);
         auto expected = defaults();
         for (const auto& [id, v] : kPresets[i].second)
@@ -223,7 +219,7 @@ TEST(HalcyraPresets, OutOfRangeIndicesChangeNothing)
 {
     HalcyraProcessor p;
     juce::Random rng(9);
-    randomise(p, rng);
+    vantor::test::randomiseParameters(p, rng);
     const auto before = plainValues(p);
     for (int index : { 9, -1, 1000, std::numeric_limits<int>::min() })
     {

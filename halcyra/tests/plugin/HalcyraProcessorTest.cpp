@@ -1,37 +1,19 @@
 #include "plugin/HalcyraProcessor.h"
 
 #include "vantor_test/Measure.h"
+#include "vantor_test/ProcessorState.h"
 #include "vantor_test/RealtimeGuard.h"
 #include "vantor_test/Signals.h"
 
 #include <gtest/gtest.h>
 
 using juce::AudioChannelSet;
+using vantor::test::plainValues;
+using vantor::test::randomiseParameters;
+using vantor::test::stateOf;
 
 namespace
 {
-juce::MemoryBlock stateOf(HalcyraProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
-
-std::vector<float> allValues(HalcyraProcessor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(param))
-            v.push_back(p.apvts.getRawParameterValue(withId->paramID)->load());
-    return v;
-}
-
-void randomise(HalcyraProcessor& p, juce::Random& rng)
-{
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost(rng.nextFloat());
-}
-
 struct Extras
 {
     juce::var notes, scheme, snakeHi;
@@ -108,7 +90,7 @@ TEST(HalcyraProcessor, StateRoundTripsParametersAndTheThreeProperties)
 {
     HalcyraProcessor a;
     juce::Random rng(7);
-    randomise(a, rng);
+    randomiseParameters(a, rng);
     const juce::String notes = juce::String("U|hello there\nS|hiiii <3\nU|") + juce::String::fromUTF8("caf\xc3\xa9 & <tags> \"q\"");
     a.setNotes(notes);
     a.apvts.state.setProperty("scheme", 4, nullptr);
@@ -117,7 +99,7 @@ TEST(HalcyraProcessor, StateRoundTripsParametersAndTheThreeProperties)
 
     HalcyraProcessor b;
     b.setStateInformation(blob.getData(), (int) blob.getSize());
-    const auto va = allValues(a), vb = allValues(b);
+    const auto va = plainValues(a, a.apvts), vb = plainValues(b, b.apvts);
     ASSERT_EQ(va.size(), (size_t) HalcyraProcessor::kNumParameters);
     for (size_t i = 0; i < va.size(); ++i)
         EXPECT_NEAR(va[i], vb[i], 1.0e-4f) << a.getParameters()[(int) i]->getName(64);
@@ -144,11 +126,11 @@ TEST(HalcyraProcessor, UnreadableBlobsChangeNothing)
 {
     HalcyraProcessor p;
     juce::Random rng(3);
-    randomise(p, rng);
+    randomiseParameters(p, rng);
     p.setNotes("U|keep me");
     p.apvts.state.setProperty("scheme", 2, nullptr);
     p.apvts.state.setProperty("snakeHi", 5, nullptr);
-    const auto before = allValues(p);
+    const auto before = plainValues(p, p.apvts);
     const auto extras = extrasOf(p);
 
     juce::MemoryBlock noise(4096);
@@ -159,7 +141,7 @@ TEST(HalcyraProcessor, UnreadableBlobsChangeNothing)
     p.setStateInformation(nullptr, 0);
     p.setStateInformation(real.getData(), 0);
     p.setStateInformation(real.getData(), (int) real.getSize() / 2); // truncated
-    EXPECT_EQ(allValues(p), before);
+    EXPECT_EQ(plainValues(p, p.apvts), before);
     EXPECT_TRUE(extrasOf(p) == extras);
 }
 

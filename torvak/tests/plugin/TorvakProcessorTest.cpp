@@ -1,6 +1,7 @@
 #include "plugin/TorvakProcessor.h"
 
 #include "vantor_test/Measure.h"
+#include "vantor_test/ProcessorState.h"
 #include "vantor_test/RealtimeGuard.h"
 #include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
@@ -9,32 +10,12 @@
 #include <gtest/gtest.h>
 
 using juce::AudioChannelSet;
+using vantor::test::plainValues;
+using vantor::test::randomiseParameters;
+using vantor::test::stateOf;
 
 namespace
 {
-juce::MemoryBlock stateOf(TorvakProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
-
-// The plain values the engine reads, in creation order.
-std::vector<float> allValues(TorvakProcessor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(param))
-            v.push_back(p.apvts.getRawParameterValue(withId->paramID)->load());
-    return v;
-}
-
-void randomise(TorvakProcessor& p, juce::Random& rng)
-{
-    for (auto* param : p.getParameters())
-        param->setValueNotifyingHost(rng.nextFloat());
-}
-
 juce::AudioProcessor::BusesLayout layout(AudioChannelSet in, AudioChannelSet out, AudioChannelSet side)
 {
     juce::AudioProcessor::BusesLayout l;
@@ -69,12 +50,12 @@ TEST(TorvakProcessor, StateRoundTripRestoresEveryValueAndNothingElse)
 {
     TorvakProcessor a;
     juce::Random rng(7);
-    randomise(a, rng);
+    randomiseParameters(a, rng);
     const auto blob = stateOf(a);
 
     TorvakProcessor b;
     b.setStateInformation(blob.getData(), (int) blob.getSize());
-    const auto va = allValues(a), vb = allValues(b);
+    const auto va = plainValues(a, a.apvts), vb = plainValues(b, b.apvts);
     ASSERT_EQ(va.size(), (size_t) TorvakProcessor::kNumParameters);
     for (size_t i = 0; i < va.size(); ++i)
         EXPECT_NEAR(va[i], vb[i], 1.0e-4f) << a.getParameters()[(int) i]->getName(64);
@@ -91,8 +72,8 @@ TEST(TorvakProcessor, UnreadableBlobsChangeNothing)
 {
     TorvakProcessor p;
     juce::Random rng(3);
-    randomise(p, rng);
-    const auto before = allValues(p);
+    randomiseParameters(p, rng);
+    const auto before = plainValues(p, p.apvts);
 
     juce::MemoryBlock noise(4096);
     for (size_t i = 0; i < noise.getSize(); ++i)
@@ -101,7 +82,7 @@ TEST(TorvakProcessor, UnreadableBlobsChangeNothing)
     p.setStateInformation(noise.getData(), (int) noise.getSize());
     p.setStateInformation(nullptr, 0);
     p.setStateInformation(real.getData(), (int) real.getSize() / 2); // truncated
-    EXPECT_EQ(allValues(p), before);
+    EXPECT_EQ(plainValues(p, p.apvts), before);
 }
 
 TEST(TorvakProcessor, ConvertsParametersForTheEngine)
