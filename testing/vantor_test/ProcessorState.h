@@ -43,6 +43,18 @@ inline void moveRandomParameters(juce::AudioProcessor& p, juce::Random& rng, int
         params[rng.nextInt(params.size())]->setValueNotifyingHost(rng.nextFloat());
 }
 
+// Automation at its most hostile: about half the parameters moved, a third of those to
+// each end of their range and the rest anywhere.
+inline void automateTowardsExtremes(juce::AudioProcessor& p, juce::Random& rng)
+{
+    for (auto* param : p.getParameters())
+    {
+        const int pick = rng.nextInt(6);
+        if (pick < 3)
+            param->setValueNotifyingHost(pick == 0 ? 0.0f : pick == 1 ? 1.0f : rng.nextFloat());
+    }
+}
+
 // Every parameter's normalised value, as the processor holds them, in creation order.
 inline std::vector<float> normalisedValues(juce::AudioProcessor& p)
 {

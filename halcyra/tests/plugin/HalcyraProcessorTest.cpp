@@ -2,7 +2,7 @@
 
 #include "vantor_test/Measure.h"
 #include "vantor_test/ProcessorState.h"
-#include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/RealtimeBlock.h"
 #include "vantor_test/Signals.h"
 
 #include <gtest/gtest.h>
@@ -201,11 +201,7 @@ TEST(HalcyraProcessor, AudioCallbackNeitherAllocatesNorLocks)
         set("crt", 1);
         set("noise", (float) (block % 4));
         vantor::test::fillNoise(buf, 0.8f, (std::uint32_t) block + 1);
-        vantor::rt::ScopedRealtimeCheck check;
-        p.processBlock(buf, midi);
-        const auto c = check.counts();
-        ASSERT_TRUE(c.clean()) << "block " << block << ": " << c.allocations << " allocations, " << c.frees
-                               << " frees, " << c.locks << " locks";
+        ASSERT_TRUE(vantor::test::processesInRealtime(p, buf, midi)) << "block " << block;
     }
     EXPECT_TRUE(vantor::test::allFinite(buf));
     EXPECT_GT(vantor::test::rms(buf, 0), 0.01);

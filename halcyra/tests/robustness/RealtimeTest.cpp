@@ -4,7 +4,8 @@
 #include "plugin/HalcyraProcessor.h"
 
 #include "vantor_test/Measure.h"
-#include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/ProcessorState.h"
+#include "vantor_test/RealtimeBlock.h"
 #include "vantor_test/Signals.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ TEST(HalcyraRealtime, EveryStageUnderAutomationNeitherAllocatesNorLocks)
         GTEST_SKIP() << "allocation guard unavailable in this build (sanitizers own the allocator)";
     HalcyraProcessor p;
     p.prepareToPlay(48000.0, 512);
-    auto& params = p.getParameters();
     const auto set = [&](const char* id, float normalised) { p.apvts.getParameter(id)->setValueNotifyingHost(normalised); };
 
     juce::AudioBuffer<float> storage(2, 512);
@@ -23,12 +23,7 @@ TEST(HalcyraRealtime, EveryStageUnderAutomationNeitherAllocatesNorLocks)
     juce::Random rng(23);
     for (int block = 0; block < 600; ++block)
     {
-        for (auto* param : params)
-        {
-            const int pick = rng.nextInt(6);
-            if (pick < 3)
-                param->setValueNotifyingHost(pick == 0 ? 0.0f : pick == 1 ? 1.0f : rng.nextFloat());
-        }
+        vantor::test::automateTowardsExtremes(p, rng);
         // The first half keeps every stage audible (the static bed cycling through its
         // four kinds); the second lets them switch off and on as well.
         if (block < 300)
@@ -42,11 +37,7 @@ TEST(HalcyraRealtime, EveryStageUnderAutomationNeitherAllocatesNorLocks)
         juce::AudioBuffer<float> buf(storage.getArrayOfWritePointers(), 2, n);
         vantor::test::fillNoise(storage, 0.8f, (std::uint32_t) block + 1);
 
-        vantor::rt::ScopedRealtimeCheck check;
-        p.processBlock(buf, midi);
-        const auto c = check.counts();
-        ASSERT_TRUE(c.clean()) << "block " << block << " of " << n << " samples: " << c.allocations
-                               << " allocations, " << c.frees << " frees, " << c.locks << " locks";
+        ASSERT_TRUE(vantor::test::processesInRealtime(p, buf, midi)) << "block " << block << " of " << n << " samples";
         ASSERT_TRUE(vantor::test::allFinite(buf)) << "block " << block;
     }
 }

@@ -4,7 +4,7 @@
 #include "plugin/TazzoloProcessor.h"
 
 #include "vantor_test/Measure.h"
-#include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/RealtimeBlock.h"
 #include "vantor_test/Signals.h"
 
 #include <gtest/gtest.h>
@@ -51,11 +51,7 @@ TEST(TazzoloRealtime, AudioPathUnderMessageThreadTrafficNeitherAllocatesNorLocks
         juce::AudioBuffer<float> buf(storage.getArrayOfWritePointers(), 2, n);
         vantor::test::fillNoise(storage, 0.8f, (std::uint32_t) block + 1);
 
-        vantor::rt::ScopedRealtimeCheck check;
-        p.processBlock(buf, midi);
-        const auto c = check.counts();
-        ASSERT_TRUE(c.clean()) << "block " << block << " of " << n << " samples: " << c.allocations
-                               << " allocations, " << c.frees << " frees, " << c.locks << " locks";
+        ASSERT_TRUE(vantor::test::processesInRealtime(p, buf, midi)) << "block " << block << " of " << n << " samples";
         ASSERT_TRUE(vantor::test::allFinite(buf)) << "block " << block;
     }
     p.setPlayHead(nullptr);

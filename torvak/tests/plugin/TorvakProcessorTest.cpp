@@ -2,7 +2,7 @@
 
 #include "vantor_test/Measure.h"
 #include "vantor_test/ProcessorState.h"
-#include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/RealtimeBlock.h"
 #include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
@@ -164,11 +164,7 @@ TEST(TorvakProcessor, AudioCallbackNeitherAllocatesNorLocks)
             if (rng.nextInt(4) == 0)
                 param->setValueNotifyingHost(rng.nextFloat());
         vantor::test::fillNoise(buf, 0.8f, (std::uint32_t) block + 1);
-        vantor::rt::ScopedRealtimeCheck check;
-        p.processBlock(buf, midi);
-        const auto c = check.counts();
-        ASSERT_TRUE(c.clean()) << "block " << block << ": " << c.allocations << " allocations, " << c.frees
-                               << " frees, " << c.locks << " locks";
+        ASSERT_TRUE(vantor::test::processesInRealtime(p, buf, midi)) << "block " << block;
     }
 }
 

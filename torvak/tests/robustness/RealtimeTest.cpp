@@ -5,7 +5,8 @@
 #include "plugin/TorvakProcessor.h"
 
 #include "vantor_test/Measure.h"
-#include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/ProcessorState.h"
+#include "vantor_test/RealtimeBlock.h"
 #include "vantor_test/ScopedHome.h"
 #include "vantor_test/Signals.h"
 #include "vantor_test/Wav.h"
@@ -63,19 +64,13 @@ TEST(TorvakRealtime, EveryStageUnderAutomationNeitherAllocatesNorLocks)
     MovingTransport transport;
     p.setPlayHead(&transport);
 
-    auto& params = p.getParameters();
     juce::AudioBuffer<float> storage(4, 512);
     juce::MidiBuffer midi;
     juce::Random rng(17);
     for (int block = 0; block < 600; ++block)
     {
         // The first half keeps every stage switched on; the second switches them too.
-        for (auto* param : params)
-        {
-            const int pick = rng.nextInt(6);
-            if (pick < 3)
-                param->setValueNotifyingHost(pick == 0 ? 0.0f : pick == 1 ? 1.0f : rng.nextFloat());
-        }
+        vantor::test::automateTowardsExtremes(p, rng);
         if (block < 300)
         {
             for (const char* id : kStageSwitches)
@@ -86,11 +81,7 @@ TEST(TorvakRealtime, EveryStageUnderAutomationNeitherAllocatesNorLocks)
         juce::AudioBuffer<float> buf(storage.getArrayOfWritePointers(), 4, n);
         vantor::test::fillNoise(storage, 0.8f, (std::uint32_t) block + 1);
 
-        vantor::rt::ScopedRealtimeCheck check;
-        p.processBlock(buf, midi);
-        const auto c = check.counts();
-        ASSERT_TRUE(c.clean()) << "block " << block << " of " << n << " samples: " << c.allocations
-                               << " allocations, " << c.frees << " frees, " << c.locks << " locks";
+        ASSERT_TRUE(vantor::test::processesInRealtime(p, buf, midi)) << "block " << block << " of " << n << " samples";
         ASSERT_TRUE(vantor::test::allFinite(buf)) << "block " << block;
         transport.ppq += n * 128.0 / 60.0 / 48000.0;
     }
