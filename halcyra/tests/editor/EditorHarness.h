@@ -5,6 +5,7 @@
 #include "plugin/HalcyraProcessor.h"
 
 #include "vantor_test/GuiTest.h"
+#include "vantor_test/MouseEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -152,11 +153,5 @@ struct OpenEditor
     std::unique_ptr<juce::DocumentWindow> window;
 };
 
-// A mouse event on a component at a local position, as the framework would deliver it.
-inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> pos)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &c, &c, now, pos, now, 1, false);
-}
+using vantor::test::mouseAt;
 } // namespace halcyratest

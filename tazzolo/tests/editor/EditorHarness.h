@@ -6,46 +6,19 @@
 #include "plugin/TazzoloProcessor.h"
 
 #include "vantor_test/Artefacts.h"
+#include "vantor_test/GuiTest.h"
 #include "vantor_test/MessagePump.h"
+#include "vantor_test/MouseEvents.h"
+#include "vantor_test/ProcessorState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dlfcn.h>
 #include <memory>
 
 namespace taztest
 {
-// Without a window manager some X properties a window asks for do not exist; Xlib's default
-// error handler would end the process, so the tests install a tolerant one (as the
-// standalone shell does).
-inline void tolerateXErrors()
-{
-    static const bool installed = [] {
-        juce::Desktop::getInstance();
-        if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        {
-            using Handler = int (*)(void*, void*);
-            using SetHandler = Handler (*)(Handler);
-            if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
-                set([](void*, void*) { return 0; });
-            dlclose(xlib);
-        }
-        return true;
-    }();
-    juce::ignoreUnused(installed);
-}
-
-inline juce::MemoryBlock saveState(TazzoloProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
-
-inline void loadState(TazzoloProcessor& p, const juce::MemoryBlock& b)
-{
-    p.setStateInformation(b.getData(), (int) b.getSize());
-}
+using vantor::test::loadState;
+using vantor::test::tolerateXErrors;
 
 // A processor (whose tree a test may prepare first) and its editor in a window.
 struct OpenEditor
@@ -110,13 +83,7 @@ inline std::function<void(TazzoloProcessor&)> withProperties(std::initializer_li
     };
 }
 
-// A mouse event on a component at a local position, as the framework would deliver it.
-inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> pos)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &c, &c, now, pos, now, 1, false);
-}
+using vantor::test::mouseAt;
 
 // Colour distance, the largest of the channel differences.
 inline int colourDistance(juce::Colour a, juce::Colour b)

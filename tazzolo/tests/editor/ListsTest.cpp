@@ -79,7 +79,7 @@ TEST(TazzoloLists, DoneSurvivesSaveAndReload)
 
     TazzoloProcessor reloaded;
     reloaded.stopTimer();
-    taztest::loadState(reloaded, taztest::saveState(*w.processor));
+    taztest::loadState(reloaded, vantor::test::stateOf(*w.processor));
     const auto todos = reloaded.state.getChildWithName(taz::tTodos);
     ASSERT_EQ(todos.getNumChildren(), 2);
     EXPECT_FALSE((bool) todos.getChild(0)[taz::pDone]);
@@ -352,7 +352,7 @@ TEST(TazzoloLists, WindowFollowsALoadedSessionAndEditsLandInIt)
         card.setProperty(taz::pText, "loaded card", nullptr);
         s.getChildWithName(taz::tKanban).getChild(1).appendChild(card, nullptr);
     }
-    const auto blob = taztest::saveState(source);
+    const auto blob = vantor::test::stateOf(source);
 
     OpenEditor w;
     auto& e = w.e();

@@ -3,17 +3,15 @@
 
 #include "plugin/TazzoloProcessor.h"
 
+#include "vantor_test/ProcessorState.h"
+
 #include <cmath>
+
+using vantor::test::loadState;
+using vantor::test::stateOf;
 
 namespace
 {
-juce::MemoryBlock saveState(TazzoloProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
-
 // A blob made from XML text, as an older build or another program could have written it.
 juce::MemoryBlock blobFromXml(const juce::String& xmlText)
 {
@@ -22,11 +20,6 @@ juce::MemoryBlock blobFromXml(const juce::String& xmlText)
     EXPECT_NE(xml, nullptr);
     juce::AudioProcessor::copyXmlToBinary(*xml, b);
     return b;
-}
-
-void loadState(TazzoloProcessor& p, const juce::MemoryBlock& b)
-{
-    p.setStateInformation(b.getData(), (int) b.getSize());
 }
 
 juce::String xmlOf(const juce::ValueTree& t)
@@ -112,13 +105,13 @@ TEST(TazzoloState, SavedBlobRestoresEverySessionIntoAnotherProcessor)
     // Both directions: a new session over an edited one, and an edited one into a new one.
     {
         TazzoloProcessor target;
-        loadState(target, saveState(edited));
-        loadState(target, saveState(fresh));
+        loadState(target, stateOf(edited));
+        loadState(target, stateOf(fresh));
         EXPECT_EQ(xmlOf(target.state), xmlOf(fresh.state));
         EXPECT_FLOAT_EQ(target.trimGain.load(), 1.0f);
     }
     TazzoloProcessor restored;
-    loadState(restored, saveState(edited));
+    loadState(restored, stateOf(edited));
     EXPECT_EQ(xmlOf(restored.state), xmlOf(edited.state));
     EXPECT_FLOAT_EQ(restored.trimGain.load(), TazzoloProcessor::trimToGain(-4.5));
     EXPECT_TRUE((bool) restored.state[taz::pRunning]);
@@ -243,7 +236,7 @@ TEST(TazzoloState, SavingAndLoadingAddsNoWorkedTime)
     p.stopTimer();
     // The last tick was four seconds ago: a tick now would count them.
     p.lastTickMs = juce::Time::getMillisecondCounterHiRes() - 4000.0;
-    loadState(p, saveState(p));
+    loadState(p, stateOf(p));
     p.tick(juce::Time::getMillisecondCounterHiRes());
     EXPECT_LT((double) p.state[taz::pWorked], 0.5);
 }

@@ -3,21 +3,12 @@
 // here the window, its clock and every page cope with them. Under the sanitizer build a
 // conversion of such a value that the language leaves undefined fails the test.
 #include "editor/EditorHarness.h"
+#include "vantor_test/HostileBlobs.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MemoryBlock blobOf(const std::string& xml)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt((int) xml.size());
-    out.write(xml.data(), xml.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
-}
-
 std::string lists(int todos, int columns)
 {
     std::string s = "<TODOS>";
@@ -43,7 +34,7 @@ TEST(TazzoloOddSessions, TheWindowItsClockAndEveryPageCopeWithOddValues)
     for (const auto& xml : sessions)
     {
         SCOPED_TRACE(xml.substr(0, 80));
-        const auto blob = blobOf(xml);
+        const auto blob = vantor::test::wrapXmlText(xml);
         taztest::OpenEditor w([&](TazzoloProcessor& p) { p.setStateInformation(blob.getData(), (int) blob.getSize()); });
         auto& e = w.e();
         for (int tab = 0; tab < 6; ++tab)
