@@ -67,6 +67,17 @@ inline bool focusWindow(juce::Component& window)
 // Whether a pop-up menu (or another modal component) is up.
 inline bool menuIsUp() { return juce::Component::getCurrentlyModalComponent() != nullptr; }
 
+// Clicks the editor's button `name`, with the editor's window focused, and waits for the
+// menu it opens.
+inline void openMenuWith(juce::Component& editor, const juce::String& name)
+{
+    auto* button = findButton(editor, name);
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(focusWindow(editor));
+    button->onClick();
+    EXPECT_TRUE(pumpUntil(menuIsUp, 2000)) << name;
+}
+
 // Sizes from nothing to far past any screen; a resizable editor is asked for each the way a
 // host asks (its limits apply), a fixed one keeps its own. Each is painted once; with a
 // name, the paintings at 320 x 240 and at the largest size are kept as artefacts.

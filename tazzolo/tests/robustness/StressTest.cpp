@@ -73,12 +73,6 @@ TEST(TazzoloThreads, WindowOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
             minimise->onClick();
         }
         if (i % 10 == 5) // closed with the theme menu open
-        {
-            auto* theme = findButton(editor, "Theme");
-            ASSERT_NE(theme, nullptr);
-            ASSERT_TRUE(focusWindow(editor));
-            theme->onClick();
-            EXPECT_TRUE(pumpUntil(menuIsUp, 2000));
-        }
+            openMenuWith(editor, "Theme");
     });
 }

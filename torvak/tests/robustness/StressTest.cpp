@@ -62,12 +62,6 @@ TEST(TorvakThreads, EditorOpensAndClosesAHundredTimesAndResizesWhileAudioRuns)
     prepareWithSideChain(p);
     openAndCloseEditorWhileAudioRuns(p, 4, 256, "torvak", [](juce::AudioProcessorEditor& editor, int i) {
         if (i % 10 == 5) // closed with its preset menu open
-        {
-            auto* presets = findButton(editor, "PRESETS");
-            ASSERT_NE(presets, nullptr);
-            ASSERT_TRUE(focusWindow(editor));
-            presets->onClick();
-            EXPECT_TRUE(pumpUntil(menuIsUp, 2000));
-        }
+            openMenuWith(editor, "PRESETS");
     });
 }
