@@ -2,6 +2,7 @@
 // the output cannot be finished or the user interrupts it.
 #include "RenderTestSupport.h"
 
+#include <vantor_test/FileBytes.h>
 #include <vantor_test/Signals.h>
 
 #include <gmock/gmock.h>
@@ -9,21 +10,13 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace
 {
 using namespace vantor::render::test;
+using vantor::test::fileBytes;
 using vantor::test::TempDir;
-
-std::string contentsOf(const juce::File& f)
-{
-    std::ifstream in(path(f), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // One second of a quiet 8 kHz mono tone: with a long tail and one-sample blocks, a render
 // that takes a few seconds while writing only a few megabytes.
@@ -100,7 +93,7 @@ TEST(RenderRun, AWriteThatFailsMidwayKeepsThePreviousOutput)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, ::testing::MatchesRegex("vantor-render: error: cannot write .*/out.wav: File too large\n"));
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(contentsOf(tmp / "out.wav"), "an earlier render");
+    EXPECT_EQ(fileBytes(tmp / "out.wav"), "an earlier render");
     EXPECT_EQ(filesIn(tmp.dir), before);
 }
 

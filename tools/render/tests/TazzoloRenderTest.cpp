@@ -4,27 +4,19 @@
 #include "WavFile.h"
 #include "plugin/TazzoloProcessor.h"
 
+#include <vantor_test/FileBytes.h>
 #include <vantor_test/Signals.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
 using namespace vantor::render::test;
 using vantor::render::SampleFormat;
+using vantor::test::fileBytes;
 using vantor::test::TempDir;
-
-std::string contentsOf(const juce::File& f)
-{
-    std::ifstream in(path(f), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeOurs(const juce::File& f, const juce::AudioBuffer<float>& b, int rate, SampleFormat format)
 {
@@ -63,7 +55,7 @@ TEST_P(TazzoloWidths, PassThroughKeepsTheFileBitForBit)
 
     const auto run = runRender({ "tazzolo", path(tmp / "in.wav"), path(tmp / "out.wav"), "--block", "100" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(contentsOf(tmp / "out.wav"), contentsOf(tmp / "in.wav"));
+    EXPECT_EQ(fileBytes(tmp / "out.wav"), fileBytes(tmp / "in.wav"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TazzoloWidths,

@@ -3,26 +3,19 @@
 #include "RenderError.h"
 #include "WavFile.h"
 
+#include <vantor_test/FileBytes.h>
 #include <vantor_test/Wav.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 namespace
 {
 using namespace vantor::render;
+using vantor::test::fileBytes;
 using vantor::test::TempDir;
-
-std::string fileBytes(const juce::File& f)
-{
-    std::ifstream in(f.getFullPathName().toStdString(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeWith(const juce::File& f, const std::vector<std::vector<float>>& chans, int rate, SampleFormat format)
 {
