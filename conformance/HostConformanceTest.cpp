@@ -2,7 +2,10 @@
 // size (zero included), every layout it takes, preparing again, state loads at any time.
 #include "ConformanceSupport.h"
 #include "PluginInfo.h"
+#include "ProductParams.h"
 #include "StateIO.h"
+
+#include "vantor_test/Measure.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -14,6 +17,8 @@ namespace vantor::conformance
 {
 namespace
 {
+using vantor::test::peak;
+
 // Renders that must be the same sound may still differ by rounding: a product may run a
 // block whose length is not a multiple of its vector width through a sample-by-sample
 // path that rounds differently, and high drive amplifies the difference (to some -50 dB
@@ -22,19 +27,6 @@ namespace
 // or repeated) is far beyond both.
 constexpr double kSameSoundRms = 1.0e-2;
 constexpr float kSameSoundPeak = 0.1f;
-
-std::vector<const Product*> productPointers()
-{
-    std::vector<const Product*> v;
-    for (const auto& p : products())
-        v.push_back(&p);
-    return v;
-}
-
-std::string productName(const testing::TestParamInfo<const Product*>& param)
-{
-    return param.param->name.toStdString();
-}
 
 struct Rendered
 {
@@ -60,10 +52,7 @@ void expectSafe(const Product& product, const Setting& setting, const juce::Audi
     const auto bad = firstNonFinite(out);
     EXPECT_FALSE(bad.has_value()) << what << ": not finite at channel " << (bad ? bad->first : 0) << " sample "
                                   << (bad ? bad->second : 0);
-    float peak = 0.0f;
-    for (int c = 0; c < out.getNumChannels(); ++c)
-        peak = std::max(peak, out.getMagnitude(c, 0, out.getNumSamples()));
-    EXPECT_LE(peak, product.bound(setting, inputPeak)) << what;
+    EXPECT_LE(peak(out), product.bound(setting, inputPeak)) << what;
 }
 
 // The same sound as the reference over [start, start + num) (to the end when num < 0).
@@ -90,16 +79,6 @@ void expectSameSound(const juce::AudioBuffer<float>& out, const juce::AudioBuffe
     EXPECT_LE(std::sqrt(err / std::max(energy, 1.0e-30)), kSameSoundRms) << "the sound differs from " << what;
     EXPECT_LE(d.largest, kSameSoundPeak * refPeak)
         << "differs from " << what << " by " << d.largest << " at sample " << d.sample << " channel " << d.channel;
-}
-
-float peakOf(const juce::AudioBuffer<float>& b, int start = 0, int num = -1)
-{
-    if (num < 0)
-        num = b.getNumSamples() - start;
-    float p = 0.0f;
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        p = std::max(p, b.getMagnitude(c, start, num));
-    return p;
 }
 
 // Level per band (below 300 Hz, 300 Hz to 3 kHz, above 3 kHz) of channel 0, in dB:
@@ -142,12 +121,12 @@ TEST_P(RatesAndBlocks, EveryBlockPatternGivesTheSameBoundedSound)
     const auto& [productPtr, rate] = GetParam();
     const Product& product = *productPtr;
     const auto input = music(rate, 0.3);
-    const float inPeak = peakOf(input);
+    const float inPeak = peak(input);
 
     const Blocks reference { 512, 512 };
     const auto ref = renderFresh(product, product.busy, rate, input, reference).out;
     expectSafe(product, product.busy, ref, inPeak, "blocks of 512");
-    const float refPeak = peakOf(ref);
+    const float refPeak = peak(ref);
     ASSERT_GT(refPeak, 0.01f) << "the reference render must carry sound";
 
     const Blocks patterns[] = {
@@ -218,7 +197,7 @@ TEST_P(HostConformance, TakesEveryLayoutItAcceptsAndRefusesTheRest)
         prepare(*p, 48000.0, 512);
         const auto out = render(*p, busInput(*p, input, &input), { 512, 512 });
         EXPECT_EQ(out.getNumChannels(), p->getTotalNumOutputChannels());
-        expectSafe(product(), product().busy, out, peakOf(input), c.what.toStdString());
+        expectSafe(product(), product().busy, out, peak(input), c.what.toStdString());
         EXPECT_GT(out.getMagnitude(0, 0, out.getNumSamples()), 0.01f) << "the first output carries the sound";
     }
 }
@@ -229,7 +208,7 @@ TEST_P(HostConformance, PreparingTwiceOrAfterReleaseGivesTheSameSound)
     const auto input = music(48000.0, 1.0);
     const Blocks blocks { 512, 512 };
     const auto ref = renderFresh(product(), setting, 48000.0, input, blocks).out;
-    const float refPeak = peakOf(ref);
+    const float refPeak = peak(ref);
     ASSERT_GT(refPeak, 0.01f);
 
     {
@@ -256,7 +235,7 @@ TEST_P(HostConformance, PreparingTwiceOrAfterReleaseGivesTheSameSound)
         prepare(*p, rate, 1024);
         const auto in = music(rate, 1.0);
         const auto out = render(*p, busInput(*p, in), { 1024, 1024 });
-        expectSafe(product(), setting, out, peakOf(in), "after release");
+        expectSafe(product(), setting, out, peak(in), "after release");
         const auto fresh = renderFresh(product(), setting, rate, in, { 1024, 1024 }).out;
         const int settled = (int) (0.5 * rate);
         const auto a = bandLevels(out, rate, settled), b = bandLevels(fresh, rate, settled);
@@ -275,7 +254,7 @@ TEST_P(HostConformance, StateLoadedWhileStoppedOrBetweenBlocksTakesEffect)
 
     const auto refLoud = renderFresh(product(), loud, rate, input, blocks).out;
     const auto refQuiet = renderFresh(product(), quiet, rate, input, blocks).out;
-    ASSERT_GT(peakOf(refQuiet), 1.0e-3f);
+    ASSERT_GT(peak(refQuiet), 1.0e-3f);
     ASSERT_GT(compare(refLoud, refQuiet).largest, 0.1f) << "the two settings must sound different";
 
     {
@@ -297,7 +276,7 @@ TEST_P(HostConformance, StateLoadedWhileStoppedOrBetweenBlocksTakesEffect)
             if (pos == at)
                 p->setStateInformation(quietBlob.getData(), (int) quietBlob.getSize());
         });
-        expectSafe(product(), loud, out, peakOf(input), "across the load");
+        expectSafe(product(), loud, out, peak(input), "across the load");
         expectSameSound(out, refLoud, "the first setting, before the load", 0, at);
         // The load lands with the next block; the gain then ramps to its new value.
         const int settled = at + (int) std::ceil(product().rampSeconds * rate) + 1;
@@ -321,7 +300,7 @@ TEST_P(HostConformance, SilenceInGivesSilenceOutOnceTheTailHasRung)
             juce::AudioBuffer<float> silence(2, (int) (0.5 * rate));
             silence.clear();
             const auto out = renderFresh(product(), setting, rate, silence, { 512, 512 }).out;
-            EXPECT_LE(peakOf(out), product().silenceLevel);
+            EXPECT_LE(peak(out), product().silenceLevel);
         }
         // After music, once the tail it reports has rung out.
         auto p = load(product());
@@ -335,15 +314,15 @@ TEST_P(HostConformance, SilenceInGivesSilenceOutOnceTheTailHasRung)
         for (int c = 0; c < 2; ++c)
             in.copyFrom(c, 0, phrase, c, 0, phrase.getNumSamples());
         const auto out = render(*p, busInput(*p, in), { 512, 512 });
-        ASSERT_GT(peakOf(out, 0, phrase.getNumSamples()), 0.01f);
+        ASSERT_GT(peak(out, 0, phrase.getNumSamples()), 0.01f);
         if (product().levelAtReportedTail > 0.0f)
         {
-            const float atReported = peakOf(out, (int) ((lead + reported) * rate));
+            const float atReported = peak(out, (int) ((lead + reported) * rate));
             EXPECT_LE(atReported, product().levelAtReportedTail)
                 << juce::Decibels::gainToDecibels(atReported) << " dBFS when its reported " << reported << " s end";
         }
         const int quietFrom = (int) ((lead + ring) * rate);
-        const float tail = peakOf(out, quietFrom);
+        const float tail = peak(out, quietFrom);
         EXPECT_LE(tail, product().silenceLevel)
             << "still " << juce::Decibels::gainToDecibels(tail) << " dBFS " << ring << " s after the input stopped";
     }
@@ -413,10 +392,10 @@ TEST(StageSwitching, OnAgainAfterSilenceItReplaysNoOldAudio)
             if (pos == offAt || pos == onAt)
                 param.setValueNotifyingHost(host::normalisedFromText(param, pos == onAt ? c.on : c.off));
         });
-        ASSERT_GT(peakOf(out, 0, offAt), 0.05f);
-        ASSERT_LE(peakOf(out, onAt - (int) (0.2 * rate), (int) (0.2 * rate)), product->silenceLevel)
+        ASSERT_GT(peak(out, 0, offAt), 0.05f);
+        ASSERT_LE(peak(out, onAt - (int) (0.2 * rate), (int) (0.2 * rate)), product->silenceLevel)
             << "the silence before must be silent";
-        const float after = peakOf(out, onAt);
+        const float after = peak(out, onAt);
         EXPECT_LE(after, product->silenceLevel) << "switched on in silence, it played " << juce::Decibels::gainToDecibels(after)
                                                << " dBFS of what it held";
     }

@@ -1,5 +1,6 @@
 // The random automation soak: a few seconds of it per product, and the judge itself on a
 // processor whose faults are known.
+#include "ProductParams.h"
 #include "Soak.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@ namespace vantor::conformance
 {
 namespace
 {
-std::vector<const Product*> productPointers()
-{
-    std::vector<const Product*> v;
-    for (const auto& p : products())
-        v.push_back(&p);
-    return v;
-}
-
-std::string productName(const testing::TestParamInfo<const Product*>& param)
-{
-    return param.param->name.toStdString();
-}
-
 // A gain and a one-pole low-pass, each optionally wrong the way a product could be.
 class GainFilter : public juce::AudioProcessor
 {
