@@ -82,6 +82,28 @@ juce::AudioBuffer<float> renderInProcess(const std::vector<float>& values, const
     }
     return out;
 }
+
+struct EqualityCase
+{
+    const char* what;
+    std::vector<float> values; // normalised, in creation order
+};
+
+std::vector<EqualityCase> equalityCases()
+{
+    return { { "Halcyra", presetValues(0) },
+             { "every optional stage",
+               presetValues(4, { { "shimmer", 70 }, { "crt", 1 }, { "static", 40 }, { "noise", 3 }, { "reverse", 60 },
+                                 { "chorus", 80 }, { "mono", 0 }, { "crtbits", 8 } }) } };
+}
+
+// A phrase ending in a short last block.
+juce::AudioBuffer<float> equalityInput()
+{
+    auto in = phrase(1.5, 0.5);
+    in.setSize(2, in.getNumSamples() + 123, true);
+    return in;
+}
 } // namespace
 
 TEST(HalcyraHostedSound, EveryPresetSoundsAndEachSoundsDifferent)
@@ -120,23 +142,44 @@ TEST(HalcyraHostedSound, HostedOutputEqualsTheInProcessProcessor)
     ASSERT_EQ(hostIds().size(), HalcyraProcessor::kNumParameters);
     ScopedHome home;
     vantor::test::TempDir tmp;
-    auto in = phrase(1.5, 0.5);
-    in.setSize(2, in.getNumSamples() + 123, true); // a short last block
+    const auto in = equalityInput();
     ASSERT_TRUE(vantor::test::writeWav(tmp / "phrase.wav", in, kFs));
-    struct Case
-    {
-        const char* what;
-        std::vector<float> values;
-    } cases[] = {
-        { "Halcyra", presetValues(0) },
-        { "every optional stage",
-          presetValues(4, { { "shimmer", 70 }, { "crt", 1 }, { "static", 40 }, { "noise", 3 }, { "reverse", 60 },
-                            { "chorus", 80 }, { "mono", 0 }, { "crtbits", 8 } }) },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : equalityCases())
     {
         const auto hosted = renderHosted(c.values, tmp / "phrase.wav", tmp);
         const auto local = renderInProcess(c.values, in);
         ASSERT_NO_FATAL_FAILURE(vantor::test::expectHostedEqualsInProcess(hosted, local, c.what));
     }
 }
+
+#ifdef HALCYRA_LV2_BUNDLE
+// LV2 hosts set parameters as plain values by the parameter's ID; the bundle must sound as
+// the processor does, and a state the LV2 host saved must bring the same sound back.
+TEST(HalcyraHostedSound, TheLv2BundleSoundsAsTheInProcessProcessorAndItsStateBringsTheSoundBack)
+{
+    ScopedHome home;
+    vantor::test::TempDir tmp;
+    const auto in = equalityInput();
+    ASSERT_TRUE(vantor::test::writeWav(tmp / "phrase.wav", in, kFs));
+    const juce::String lv2 = HALCYRA_LV2_BUNDLE;
+    for (const auto& c : equalityCases())
+    {
+        HalcyraProcessor p;
+        const auto params = p.getParameters();
+        juce::StringArray plain;
+        for (size_t i = 0; i < c.values.size(); ++i)
+            if (auto* r = dynamic_cast<juce::RangedAudioParameter*>(params[(int) i]))
+                plain.addArray({ "--param", r->paramID + "=" + juce::String::formatted("%.9g", r->convertFrom0to1(c.values[i])) });
+        const auto local = renderInProcess(c.values, in);
+
+        auto withState = plain;
+        withState.addArray({ "--save-state", (tmp / "lv2.state").getFullPathName() });
+        const auto hosted = vantor::test::renderHosted(kHost, lv2, {}, {}, withState, tmp / "phrase.wav", kBlock, tmp / "out.wav");
+        ASSERT_NO_FATAL_FAILURE(vantor::test::expectHostedEqualsInProcess(hosted, local, c.what));
+
+        const auto restored = vantor::test::renderHosted(kHost, lv2, {}, {}, { "--state", (tmp / "lv2.state").getFullPathName() },
+                                                         tmp / "phrase.wav", kBlock, tmp / "out.wav");
+        ASSERT_NO_FATAL_FAILURE(vantor::test::expectHostedEqualsInProcess(restored, local, std::string(c.what) + ", from the saved state"));
+    }
+}
+#endif

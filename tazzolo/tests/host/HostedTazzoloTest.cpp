@@ -1,5 +1,5 @@
-// Tazzolo's VST3 bundle through our console host, as a DAW would run it: state blobs in
-// and out, the session clock ticking on the host's message loop, and audio rendered.
+// Tazzolo's VST3 and LV2 bundles through our console host, as a DAW would run them: state
+// blobs in and out, the session clock ticking on the host's message loop, and audio rendered.
 #include <gtest/gtest.h>
 
 #include "plugin/TazzoloProcessor.h"
@@ -9,11 +9,12 @@
 #include "vantor_test/Wav.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace
 {
 const juce::String kHost = VANTOR_HOST_EXE;
-const juce::String kPlugin = TAZZOLO_VST3_MODULE;
 constexpr double kRate = 48000.0;
 
 vantor::test::RunResult host(juce::StringArray args)
@@ -22,9 +23,18 @@ vantor::test::RunResult host(juce::StringArray args)
     return vantor::test::runTool(args);
 }
 
-// The framework's VST3 host keeps a plug-in's state as XML around the component's own
-// bytes; these wrap and unwrap a processor blob the same way.
-juce::MemoryBlock vst3Envelope(const juce::MemoryBlock& processorBlob)
+// A plug-in format as the host keeps its state: how a processor blob is wrapped into the
+// host's state file, and unwrapped from one the host saved.
+struct Format
+{
+    const char* name;
+    juce::String module;
+    std::function<juce::MemoryBlock(const juce::MemoryBlock&)> wrap;
+    std::function<juce::MemoryBlock(const juce::MemoryBlock&)> unwrap;
+};
+
+// The framework's VST3 host keeps a plug-in's state as XML around the component's own bytes.
+juce::MemoryBlock vst3Wrap(const juce::MemoryBlock& processorBlob)
 {
     juce::XmlElement state("VST3PluginState");
     state.createNewChildElement("IComponent")->addTextElement(processorBlob.toBase64Encoding());
@@ -33,25 +43,95 @@ juce::MemoryBlock vst3Envelope(const juce::MemoryBlock& processorBlob)
     return out;
 }
 
-juce::ValueTree sessionIn(const juce::File& hostStateFile)
+juce::MemoryBlock vst3Unwrap(const juce::MemoryBlock& hostState)
 {
-    juce::MemoryBlock hostState, component;
-    EXPECT_TRUE(hostStateFile.loadFileAsData(hostState));
+    juce::MemoryBlock component;
     if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize()))
         if (auto* c = xml->getChildByName("IComponent"))
             component.fromBase64Encoding(c->getAllSubText());
-    if (auto session = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize()))
-        return juce::ValueTree::fromXml(*session);
-    return {};
+    return component;
 }
 
-void writeStateFile(const juce::File& f, TazzoloProcessor& p)
+#ifdef TAZZOLO_LV2_BUNDLE
+// The framework's LV2 host keeps a preset in Turtle whose state string is the plug-in's blob
+// in the framework's base64 form. The template is what the host saves for a fresh instance.
+constexpr const char* kStateKey = ":StateString> \"";
+
+juce::String lv2Template()
 {
-    juce::MemoryBlock blob;
-    p.getStateInformation(blob);
-    const auto wrapped = vst3Envelope(blob);
-    ASSERT_TRUE(f.replaceWithData(wrapped.getData(), wrapped.getSize()));
+    static const juce::String text = [] {
+        vantor::test::TempDir dir;
+        const auto r = host({ "state", TAZZOLO_LV2_BUNDLE, "--save-state", (dir / "fresh.ttl").getFullPathName() });
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return (dir / "fresh.ttl").loadFileAsString();
+    }();
+    return text;
 }
+
+juce::MemoryBlock lv2Wrap(const juce::MemoryBlock& processorBlob)
+{
+    const auto text = lv2Template();
+    const int at = text.indexOf(kStateKey);
+    EXPECT_GE(at, 0) << text;
+    const int from = at + (int) std::strlen(kStateKey);
+    const int to = text.indexOfChar(from, '"');
+    const auto wrapped = text.substring(0, from) + processorBlob.toBase64Encoding() + text.substring(to);
+    return { wrapped.toRawUTF8(), wrapped.getNumBytesAsUTF8() };
+}
+
+juce::MemoryBlock lv2Unwrap(const juce::MemoryBlock& hostState)
+{
+    const auto text = hostState.toString();
+    const int at = text.indexOf(kStateKey);
+    juce::MemoryBlock blob;
+    if (at >= 0)
+    {
+        const int from = at + (int) std::strlen(kStateKey);
+        blob.fromBase64Encoding(text.substring(from, text.indexOfChar(from, '"')));
+    }
+    return blob;
+}
+#endif
+
+std::vector<Format> formats()
+{
+    std::vector<Format> f { { "VST3", TAZZOLO_VST3_MODULE, vst3Wrap, vst3Unwrap } };
+#ifdef TAZZOLO_LV2_BUNDLE
+    f.push_back({ "LV2", TAZZOLO_LV2_BUNDLE, lv2Wrap, lv2Unwrap });
+#endif
+    return f;
+}
+
+void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
+
+class HostedTazzolo : public testing::TestWithParam<Format>
+{
+protected:
+    const juce::String& plugin() const { return GetParam().module; }
+
+    juce::ValueTree sessionIn(const juce::File& hostStateFile) const
+    {
+        juce::MemoryBlock hostState;
+        EXPECT_TRUE(hostStateFile.loadFileAsData(hostState));
+        const auto blob = GetParam().unwrap(hostState);
+        if (auto session = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize()))
+            return juce::ValueTree::fromXml(*session);
+        return {};
+    }
+
+    void writeStateFile(const juce::File& f, const juce::MemoryBlock& processorBlob) const
+    {
+        const auto wrapped = GetParam().wrap(processorBlob);
+        ASSERT_TRUE(f.replaceWithData(wrapped.getData(), wrapped.getSize()));
+    }
+
+    void writeStateFile(const juce::File& f, TazzoloProcessor& p) const
+    {
+        juce::MemoryBlock blob;
+        p.getStateInformation(blob);
+        writeStateFile(f, blob);
+    }
+};
 
 // The session as text without "worked", which moves on whenever the clock ticks.
 juce::String withoutWorked(juce::ValueTree t)
@@ -74,9 +154,9 @@ double amplitudeAt(const juce::AudioBuffer<float>& b, double seconds, double hz)
 }
 } // namespace
 
-TEST(HostedTazzolo, IdentityAndNoParametersOfItsOwn)
+TEST_P(HostedTazzolo, IdentityAndNoParametersOfItsOwn)
 {
-    const auto r = host({ "info", kPlugin, "--json" });
+    const auto r = host({ "info", plugin(), "--json" });
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto info = juce::JSON::parse(r.output);
     EXPECT_EQ(info["name"].toString(), "Tazzolo");
@@ -89,12 +169,12 @@ TEST(HostedTazzolo, IdentityAndNoParametersOfItsOwn)
     EXPECT_EQ(info["buses"][1]["layout"].toString(), "stereo");
     ASSERT_EQ(info["programs"].size(), 1);
     EXPECT_EQ(info["programs"][0].toString(), "Tazzolo");
-    // The VST3 wrapper's own bypass switch is the only parameter the host sees.
+    // The wrapper's own bypass switch is the only parameter the host sees.
     ASSERT_EQ(info["parameters"].size(), 1);
     EXPECT_TRUE((bool) info["parameters"][0]["bypass"]);
 }
 
-TEST(HostedTazzolo, StateSavedByTheHostRestoresTheSession)
+TEST_P(HostedTazzolo, StateSavedByTheHostRestoresTheSession)
 {
     vantor::test::TempDir dir;
     TazzoloProcessor edited;
@@ -116,8 +196,7 @@ TEST(HostedTazzolo, StateSavedByTheHostRestoresTheSession)
     juce::Random rng(99);
     juce::MemoryBlock garbage(300);
     rng.fillBitsRandomly(garbage.getData(), garbage.getSize());
-    const auto wrappedGarbage = vst3Envelope(garbage);
-    ASSERT_TRUE((dir / "garbage.bin").replaceWithData(wrappedGarbage.getData(), wrappedGarbage.getSize()));
+    writeStateFile(dir / "garbage.bin", garbage);
 
     TazzoloProcessor fresh;
     fresh.stopTimer();
@@ -133,7 +212,7 @@ TEST(HostedTazzolo, StateSavedByTheHostRestoresTheSession)
         SCOPED_TRACE(c.name);
         const auto out = dir / "out.bin";
         out.deleteFile();
-        const auto r = host({ "state", kPlugin, "--state", c.in.getFullPathName(), "--save-state", out.getFullPathName() });
+        const auto r = host({ "state", plugin(), "--state", c.in.getFullPathName(), "--save-state", out.getFullPathName() });
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const auto session = sessionIn(out);
         ASSERT_TRUE(session.isValid());
@@ -145,7 +224,7 @@ TEST(HostedTazzolo, StateSavedByTheHostRestoresTheSession)
     }
 }
 
-TEST(HostedTazzolo, StoredRunningFocusReachesTheBreakOnTheMessageLoopAndChimes)
+TEST_P(HostedTazzolo, StoredRunningFocusReachesTheBreakOnTheMessageLoopAndChimes)
 {
     for (const bool chime : { true, false })
     {
@@ -160,7 +239,7 @@ TEST(HostedTazzolo, StoredRunningFocusReachesTheBreakOnTheMessageLoopAndChimes)
 
         // Two ticks end the round: the clock ticks a second after the plug-in is created, and
         // again a second later. Half a second more of the loop allows for a late timer.
-        const auto r = host({ "render", kPlugin, "--state", (dir / "in.bin").getFullPathName(), "--save-state",
+        const auto r = host({ "render", plugin(), "--state", (dir / "in.bin").getFullPathName(), "--save-state",
                               (dir / "after.bin").getFullPathName(), "--signal", "silence", "--seconds", "2",
                               "--idle", "2.5", "--output", (dir / "out.wav").getFullPathName() });
         ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -189,7 +268,7 @@ TEST(HostedTazzolo, StoredRunningFocusReachesTheBreakOnTheMessageLoopAndChimes)
     }
 }
 
-TEST(HostedTazzolo, StoredTrimScalesTheTrack)
+TEST_P(HostedTazzolo, StoredTrimScalesTheTrack)
 {
     vantor::test::TempDir dir;
     juce::AudioBuffer<float> input(2, 24000);
@@ -203,7 +282,7 @@ TEST(HostedTazzolo, StoredTrimScalesTheTrack)
         session.stopTimer();
         session.setTrim(trim);
         writeStateFile(dir / "state.bin", session);
-        const auto r = host({ "render", kPlugin, "--state", (dir / "state.bin").getFullPathName(), "--input",
+        const auto r = host({ "render", plugin(), "--state", (dir / "state.bin").getFullPathName(), "--input",
                               (dir / "in.wav").getFullPathName(), "--output", (dir / "out.wav").getFullPathName() });
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const auto out = readOutput(dir / "out.wav");
@@ -216,3 +295,6 @@ TEST(HostedTazzolo, StoredTrimScalesTheTrack)
         EXPECT_EQ(worst, 0.0f);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostedTazzolo, testing::ValuesIn(formats()),
+                         [](const testing::TestParamInfo<Format>& p) { return std::string(p.param.name); });
