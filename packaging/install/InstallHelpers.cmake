@@ -49,9 +49,13 @@ function(vantor_install_desktop_entry template id program_rel applications_rel w
   get_filename_component(program "${CMAKE_INSTALL_PREFIX}/${program_rel}" ABSOLUTE)
   vantor_desktop_exec("${program}" VANTOR_EXEC)
   set(VANTOR_ICON "${id}")
-  configure_file("${template}" "${workdir}/${id}.desktop" @ONLY)
+  # A work file of this install's own: installs into several prefixes may run at once.
+  string(RANDOM LENGTH 16 tag)
+  set(written "${workdir}/${id}.${tag}.desktop")
+  configure_file("${template}" "${written}" @ONLY)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${applications_rel}" TYPE FILE
-       FILES "${workdir}/${id}.desktop")
+       FILES "${written}" RENAME "${id}.desktop")
+  file(REMOVE "${written}")
 endfunction()
 
 # Copies a built plug-in bundle into the user's own plug-in folder (~/.vst3 or ~/.lv2), which
