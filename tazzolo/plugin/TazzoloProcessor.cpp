@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -47,6 +48,13 @@ const std::vector<RootDefault>& rootDefaults()
         { taz::pFollow, false },     { taz::pNotesSize, 14 },
     };
     return table;
+}
+// Counts and the countdown read from a stored session may sit at the ends of int's range:
+// stepping them stops there instead of overflowing.
+int plusSaturated(const juce::var& stored, int delta)
+{
+    const auto sum = (juce::int64) (int) stored + delta;
+    return (int) juce::jlimit<juce::int64>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), sum);
 }
 } // namespace
 
@@ -179,7 +187,7 @@ void TazzoloProcessor::tick(double nowMs)
     if ((bool) state[taz::pRunning] && mode != taz::kModeReady)
     {
         // One second per tick whatever the measured dt, so a phase never skips its end.
-        const int left = (int) state[taz::pLeft] - 1;
+        const int left = plusSaturated(state[taz::pLeft], -1);
         if (left > 0)
         {
             state.setProperty(taz::pLeft, left, nullptr);
@@ -189,7 +197,7 @@ void TazzoloProcessor::tick(double nowMs)
             int event, nextLen;
             if (mode == taz::kModeFocus)
             {
-                state.setProperty(taz::pPomos, (int) state[taz::pPomos] + 1, nullptr);
+                state.setProperty(taz::pPomos, plusSaturated(state[taz::pPomos], 1), nullptr);
                 state.setProperty(taz::pMode, (int) taz::kModeBreak, nullptr);
                 nextLen = state[taz::pBreakLen];
                 event = taz::kFocusEnded;
@@ -249,13 +257,13 @@ void TazzoloProcessor::setBreakLen(int minutes)
 
 void TazzoloProcessor::addCoffee(int delta)
 {
-    state.setProperty(taz::pCoffee, juce::jmax(0, (int) state[taz::pCoffee] + delta), nullptr);
+    state.setProperty(taz::pCoffee, juce::jmax(0, plusSaturated(state[taz::pCoffee], delta)), nullptr);
     sendChangeMessage();
 }
 
 void TazzoloProcessor::addTea(int delta)
 {
-    state.setProperty(taz::pTea, juce::jmax(0, (int) state[taz::pTea] + delta), nullptr);
+    state.setProperty(taz::pTea, juce::jmax(0, plusSaturated(state[taz::pTea], delta)), nullptr);
     sendChangeMessage();
 }
 

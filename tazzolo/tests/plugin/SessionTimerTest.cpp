@@ -280,6 +280,38 @@ TEST(TazzoloTimer, CoffeeAndTeaNeverGoBelowZero)
     }
 }
 
+// A stored session may hold any int: the counters and the countdown stop at its ends.
+TEST(TazzoloTimer, CountsAndTheCountdownStopAtTheEndsOfTheirRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    Clocked focusEnds;
+    focusEnds.set(taz::pMode, 1);
+    focusEnds.set(taz::pRunning, true);
+    focusEnds.set(taz::pLeft, 0);
+    focusEnds.set(taz::pPomos, kMax);
+    focusEnds.tick();
+    EXPECT_EQ(focusEnds.get(taz::pPomos), kMax);
+    EXPECT_EQ(focusEnds.get(taz::pMode), 2);
+
+    Clocked breakEnds;
+    breakEnds.set(taz::pMode, 2);
+    breakEnds.set(taz::pRunning, true);
+    breakEnds.set(taz::pLeft, kMin);
+    breakEnds.tick();
+    EXPECT_EQ(breakEnds.get(taz::pMode), 1);
+    EXPECT_EQ(breakEnds.takeEvent(), 2);
+
+    Clocked counts;
+    counts.set(taz::pCoffee, kMax);
+    counts.set(taz::pTea, kMax);
+    counts.p.addCoffee(1);
+    counts.p.addTea(kMax);
+    EXPECT_EQ(counts.get(taz::pCoffee), kMax);
+    EXPECT_EQ(counts.get(taz::pTea), kMax);
+    counts.p.addCoffee(-1);
+    EXPECT_EQ(counts.get(taz::pCoffee), kMax - 1);
+}
+
 TEST(TazzoloTimer, FollowingTheTransportStartsAndPausesTheTimer)
 {
     Clocked c;
