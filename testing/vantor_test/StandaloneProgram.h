@@ -69,18 +69,38 @@ public:
     {
         if (pid <= 0)
             return;
-        ::kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (! ended)
+        {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         pid = -1;
+        ended = false;
     }
 
     // Still running (not exited or crashed on its own).
     bool running() const
     {
-        if (pid <= 0)
+        if (pid <= 0 || ended)
             return false;
         int status = 0;
-        return waitpid(pid, &status, WNOHANG) == 0;
+        const auto r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+        {
+            ended = true;
+            endStatus = status;
+        }
+        return r == 0;
+    }
+
+    // How the program ended on its own, and the end of what it printed: for failure messages.
+    juce::String endReport() const
+    {
+        juce::String how = ! ended                      ? "still running"
+                           : WIFSIGNALED(endStatus)     ? "killed by signal " + juce::String(WTERMSIG(endStatus))
+                                                        : "exit code " + juce::String(WEXITSTATUS(endStatus));
+        const auto printed = home.getChildFile("program.log").loadFileAsString();
+        return how + "; its output ends with:\n" + printed.substring(juce::jmax(0, printed.length() - 4000));
     }
 
     // The id of this process's visible top-level window with that title, or empty when none
@@ -110,6 +130,8 @@ public:
 
 private:
     juce::File exe, home;
+    mutable bool ended = false;
+    mutable int endStatus = 0;
 };
 
 // A window's frame on screen, as X reports it.

@@ -92,7 +92,7 @@ TEST(HalcyraStandalone, ConversationAndSoundSurviveAKill)
         settings, [&](const juce::MemoryBlock& b) { return userLines(b).contains("kept through a kill") && soundMatches(b); },
         kSavedMs, blob))
         << "saved notes: " << Saved(blob).notes().toStdString();
-    ASSERT_TRUE(app.running()) << "the program ended on its own";
+    ASSERT_TRUE(app.running()) << "the program ended on its own: " << app.endReport();
     app.kill();
 
     // Second run: the window must hold the first line, so a new one is stored after it.

@@ -127,7 +127,7 @@ TEST(TazzoloStandalone, SessionSurvivesAKill)
     EXPECT_TRUE(clockSaved) << "time on the track not written while idle; saved " << Saved(blob).worked() << " s";
     EXPECT_EQ(clockWrites, 1);
     const double killedAt = Saved(blob).worked();
-    ASSERT_TRUE(app.running()) << "the program ended on its own";
+    ASSERT_TRUE(app.running()) << "the program ended on its own: " << app.endReport();
     app.kill();
 
     // Second run: it opens in the full view, and its list holds the first to-do, so a new
