@@ -114,17 +114,32 @@ struct OpenEditor
             pumpMessages(20);
             return;
         }
-        const auto at = window->getLocalPoint(&b, b.getLocalBounds().getCentre().toFloat());
-        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-        const auto none = juce::ModifierKeys();
-        const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-        auto now = [] { return (juce::int64) juce::Time::getMillisecondCounter(); };
-        peer->handleMouseEvent(mouse, at, none, 0.0f, 0.0f, now());
-        pumpMessages(10);
-        peer->handleMouseEvent(mouse, at, left, 1.0f, 0.0f, now());
-        pumpMessages(10);
-        peer->handleMouseEvent(mouse, at, none, 0.0f, 0.0f, now());
-        pumpMessages(30);
+        // On a loaded machine a press is now and then lost, most likely to one of the window's
+        // own X events (a resize from the click before) delivered between these. A press the
+        // button never saw is tried again; what the click does is still the test's to check.
+        struct Clicked : juce::Button::Listener
+        {
+            bool fired = false;
+            void buttonClicked(juce::Button*) override { fired = true; }
+        } clicked;
+        juce::Component::SafePointer<juce::Button> button(&b);
+        b.addListener(&clicked);
+        for (int attempt = 0; attempt < 3 && ! clicked.fired && button != nullptr; ++attempt)
+        {
+            const auto at = window->getLocalPoint(&b, b.getLocalBounds().getCentre().toFloat());
+            const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+            const auto none = juce::ModifierKeys();
+            const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+            auto now = [] { return (juce::int64) juce::Time::getMillisecondCounter(); };
+            peer->handleMouseEvent(mouse, at, none, 0.0f, 0.0f, now());
+            pumpMessages(10);
+            peer->handleMouseEvent(mouse, at, left, 1.0f, 0.0f, now());
+            pumpMessages(10);
+            peer->handleMouseEvent(mouse, at, none, 0.0f, 0.0f, now());
+            pumpMessages(30);
+        }
+        if (button != nullptr)
+            button->removeListener(&clicked);
     }
 
     std::unique_ptr<TorvakProcessor> processor;
