@@ -32,8 +32,8 @@ inline float powerOfTwo(float shifted) noexcept
     return v;
 }
 
-// e^x for 0 <= x <= 88, to about one ulp.
-inline float expNonNegative(float x) noexcept
+// e^x for -87 <= x <= 88 (not checked), to about one ulp.
+inline float expInRange(float x) noexcept
 {
     constexpr float log2e = 1.44269504088896341f;
     constexpr float ln2Hi = 0.693145751953125f; // few mantissa bits: n * ln2Hi is exact
@@ -53,28 +53,12 @@ inline float expNonNegative(float x) noexcept
     return p * powerOfTwo(shifted);
 }
 
+// e^x for 0 <= x <= 88, to about one ulp.
+inline float expNonNegative(float x) noexcept { return expInRange(x); }
 
 // e^x for -87 <= x <= 88 (limited to that range), to about one ulp; branch-free, so a loop
 // of it vectorises.
-inline float exp(float x) noexcept
-{
-    constexpr float log2e = 1.44269504088896341f;
-    constexpr float ln2Hi = 0.693145751953125f;
-    constexpr float ln2Lo = 1.428606765330187045e-6f;
-    constexpr float roundMagic = kRoundMagic;
-    x = std::min(std::max(x, -87.0f), 88.0f);
-    const float shifted = x * log2e + roundMagic;
-    const float fn = shifted - roundMagic;
-    const float r = (x - fn * ln2Hi) - fn * ln2Lo;
-    float p = 0.0013941108434f;
-    p = p * r + 0.00837512639815f;
-    p = p * r + 0.0416663528968f;
-    p = p * r + 0.166664155147f;
-    p = p * r + 0.500000004712f;
-    p = p * r + 1.00000003772f;
-    p = p * r + 1.0f;
-    return p * powerOfTwo(shifted);
-}
+inline float exp(float x) noexcept { return expInRange(std::min(std::max(x, -87.0f), 88.0f)); }
 
 // 2^x for -126 <= x <= 127 (limited to that range), to about one ulp.
 inline float exp2(float x) noexcept
