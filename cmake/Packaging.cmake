@@ -44,10 +44,7 @@ endfunction()
 
 set(_vantor_installed_programs "")
 foreach(product IN LISTS VANTOR_PRODUCTS)
-  string(SUBSTRING "${product}" 0 1 _first)
-  string(SUBSTRING "${product}" 1 -1 _rest)
-  string(TOUPPER "${_first}" _first)
-  set(name "${_first}${_rest}")
+  vantor_product_target(${product} name)
 
   # Plug-in bundles, under the prefix and (on request) in the user's own folders.
   if(TARGET ${name}_VST3)

@@ -32,6 +32,15 @@ target_include_directories(vantor_brand INTERFACE "${CMAKE_BINARY_DIR}/generated
 add_library(vantor_common INTERFACE)
 target_include_directories(vantor_common INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../common")
 
+# The target name of a product given in lower case, as VANTOR_PRODUCTS lists them
+# ("torvak" gives "Torvak").
+function(vantor_product_target product out)
+  string(SUBSTRING "${product}" 0 1 first)
+  string(SUBSTRING "${product}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  set(${out} "${first}${rest}" PARENT_SCOPE)
+endfunction()
+
 # Definitions every JUCE target of ours shares.
 set(VANTOR_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
