@@ -29,8 +29,9 @@ add_library(vantor_brand INTERFACE)
 target_include_directories(vantor_brand INTERFACE "${CMAKE_BINARY_DIR}/generated")
 
 # Header-only code every product shares (common/vantor/).
+set(VANTOR_COMMON_DIR "${CMAKE_CURRENT_LIST_DIR}/../common")
 add_library(vantor_common INTERFACE)
-target_include_directories(vantor_common INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../common")
+target_include_directories(vantor_common INTERFACE "${VANTOR_COMMON_DIR}")
 
 # The target name of a product given in lower case, as VANTOR_PRODUCTS lists them
 # ("torvak" gives "Torvak").
@@ -85,6 +86,11 @@ function(vantor_add_product target)
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
   target_sources(${target} PRIVATE ${P_SOURCES})
+  if(TARGET ${target}_Standalone)
+    # Our own application class (common/vantor/StandaloneApp.h) runs the framework's shell.
+    target_sources(${target}_Standalone PRIVATE "${VANTOR_COMMON_DIR}/vantor/StandaloneApp.cpp")
+    target_compile_definitions(${target}_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+  endif()
   target_compile_definitions(${target} PUBLIC
     ${VANTOR_JUCE_DEFINITIONS}
     JUCE_JACK=1

@@ -1,6 +1,7 @@
 #include "TorvakProcessor.h"
 
 #include "editor/TorvakEditor.h"
+#include "plugin/TorvakAutosave.h"
 #include "plugin/TorvakStateCheck.h"
 
 namespace
@@ -46,6 +47,10 @@ TorvakProcessor::TorvakProcessor()
         rawValues[i] = apvts.getRawParameterValue(kRawOrder[i]);
         jassert(rawValues[i] != nullptr);
     }
+
+    if (wrapperType == wrapperType_Standalone)
+        autosave = std::make_unique<TorvakAutosave>(apvts.state,
+                                                    [this] { return TorvakAutosave::writeShellSettings(*this); });
 }
 
 TorvakProcessor::~TorvakProcessor() = default;

@@ -8,7 +8,10 @@
 #include <array>
 #include <atomic>
 #include <utility>
+#include <memory>
 #include <vector>
+
+class TorvakAutosave;
 
 class TorvakProcessor : public juce::AudioProcessor
 {
@@ -56,6 +59,9 @@ public:
 private:
     BasseEngine engine;
     std::array<std::atomic<float>*, kNumParameters> rawValues {};
+    // Only in the standalone program: writes the state to the shell's settings file soon
+    // after a change, so a kill loses next to nothing.
+    std::unique_ptr<TorvakAutosave> autosave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TorvakProcessor)
 };
