@@ -8,7 +8,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <csignal>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,16 +33,22 @@ public:
 
     ~StandaloneProgram() { kill(); }
 
-    bool start()
+    // Variables named in `changes` are set to their value there, or left out when it is
+    // empty: {{ "DISPLAY", "" }} starts the program with no DISPLAY at all.
+    bool start(const juce::StringPairArray& changes = {})
     {
         if (pid > 0)
             return false;
+        juce::StringPairArray vars(changes);
+        vars.set("HOME", home.getFullPathName());
+        vars.set("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName());
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            if (! vars.containsKey(juce::String(*e).upToFirstOccurrenceOf("=", false, false)))
                 env.emplace_back(*e);
-        env.push_back("HOME=" + home.getFullPathName().toStdString());
-        env.push_back("XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName().toStdString());
+        for (const auto& key : vars.getAllKeys())
+            if (vars[key].isNotEmpty())
+                env.push_back((key + "=" + vars[key]).toStdString());
         std::vector<char*> envp;
         for (auto& s : env)
             envp.push_back(s.data());
@@ -93,13 +98,32 @@ public:
         return r == 0;
     }
 
+    // Waits for the program to end on its own; false when it still runs after the time.
+    bool waitForEnd(int timeoutMs) const
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        while (running())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() >= end)
+                return false;
+            juce::Thread::sleep(20);
+        }
+        return ended;
+    }
+
+    // Its exit code once it has ended by itself with one; -1 while running or after a signal.
+    int exitCode() const { return ended && WIFEXITED(endStatus) ? WEXITSTATUS(endStatus) : -1; }
+
+    // Everything it has printed, on stdout and stderr, in this home folder.
+    juce::String output() const { return home.getChildFile("program.log").loadFileAsString(); }
+
     // How the program ended on its own, and the end of what it printed: for failure messages.
     juce::String endReport() const
     {
         juce::String how = ! ended                      ? "still running"
                            : WIFSIGNALED(endStatus)     ? "killed by signal " + juce::String(WTERMSIG(endStatus))
                                                         : "exit code " + juce::String(WEXITSTATUS(endStatus));
-        const auto printed = home.getChildFile("program.log").loadFileAsString();
+        const auto printed = output();
         return how + "; its output ends with:\n" + printed.substring(juce::jmax(0, printed.length() - 4000));
     }
 
@@ -175,6 +199,19 @@ inline bool clickAt(const juce::String& windowId, juce::Point<int> p)
                    5000)
                .exitCode
            == 0;
+}
+
+// Presses the left button there, moves the pointer by `by` in a few steps and lets go.
+inline bool dragBy(const juce::String& windowId, juce::Point<int> from, juce::Point<int> by)
+{
+    juce::StringArray args { "xdotool", "mousemove", "--window", windowId, juce::String(from.x), juce::String(from.y),
+                             "mousedown", "1" };
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i)
+        args.addArray({ "sleep", "0.03", "mousemove", "--window", windowId, juce::String(from.x + by.x * i / kSteps),
+                        juce::String(from.y + by.y * i / kSteps) });
+    args.addArray({ "sleep", "0.03", "mouseup", "1" });
+    return runTool(args, 5000).exitCode == 0;
 }
 
 inline bool typeText(const juce::String& text)

@@ -4,6 +4,7 @@
 #include "plugin/HalcyraProcessor.h"
 
 #include "vantor_test/Artefacts.h"
+#include "vantor_test/StandaloneChecks.h"
 #include "vantor_test/StandaloneProgram.h"
 #include "vantor_test/Wav.h"
 
@@ -109,4 +110,14 @@ TEST(HalcyraStandalone, ConversationAndSoundSurviveAKill)
     EXPECT_TRUE(soundMatches(blob));
     screenshotWindow(window, artefactDir().getChildFile("halcyra-standalone-after-kill.png"));
     app.kill();
+}
+
+TEST(HalcyraStandalone, StartsOverSettingsItCannotRead)
+{
+    expectStartsOverCrashingSettings(juce::File(HALCYRA_STANDALONE_EXE), "Halcyra");
+}
+
+TEST(HalcyraStandalone, EndsWithAReasonWithoutADisplay)
+{
+    expectEndsWithAReasonWithoutADisplay(juce::File(HALCYRA_STANDALONE_EXE), "Halcyra");
 }

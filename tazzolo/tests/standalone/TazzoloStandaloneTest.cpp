@@ -5,6 +5,7 @@
 #include "plugin/TazzoloProcessor.h"
 
 #include "vantor_test/Artefacts.h"
+#include "vantor_test/StandaloneChecks.h"
 #include "vantor_test/StandaloneProgram.h"
 #include "vantor_test/Wav.h"
 
@@ -148,4 +149,14 @@ TEST(TazzoloStandalone, SessionSurvivesAKill)
     EXPECT_GE(after.worked(), killedAt) << "time on the track started again from nothing";
     screenshotWindow(window, artefactDir().getChildFile("tazzolo-standalone-after-kill.png"));
     app.kill();
+}
+
+TEST(TazzoloStandalone, StartsOverSettingsItCannotRead)
+{
+    expectStartsOverCrashingSettings(juce::File(TAZZOLO_STANDALONE_EXE), "Tazzolo");
+}
+
+TEST(TazzoloStandalone, EndsWithAReasonWithoutADisplay)
+{
+    expectEndsWithAReasonWithoutADisplay(juce::File(TAZZOLO_STANDALONE_EXE), "Tazzolo");
 }
