@@ -71,13 +71,18 @@ inline void expectStartsOverCrashingSettings(const juce::File& exe, const juce::
         ASSERT_TRUE(settings.replaceWithData(bad.text.data(), bad.text.size()));
         log.deleteFile();
         ASSERT_TRUE(app.start());
-        EXPECT_TRUE(app.waitForWindow(name, 20000).isNotEmpty()) << "no window: " << app.endReport();
+        if (app.waitForWindow(name, 20000).isEmpty())
+        {
+            ADD_FAILURE() << "no window: " << app.endReport();
+            app.kill();
+            continue;
+        }
         EXPECT_TRUE(app.waitForWindow(name + " settings", 5000).isNotEmpty()) << "no message about the settings";
         const auto printed = app.output();
         EXPECT_TRUE(printed.contains(name.toLowerCase() + ": could not read the settings file "
                                      + settings.getFullPathName()))
             << printed;
-        ASSERT_TRUE(app.running()) << app.endReport();
+        EXPECT_TRUE(app.running()) << app.endReport();
         app.kill();
 
         auto aside = settings.getParentDirectory().findChildFiles(juce::File::findFiles, false,
