@@ -19,7 +19,7 @@ namespace vantor
 // Far above a real settings file (the state of every product of ours, in base64, and the
 // device setup), small enough to read at once.
 constexpr juce::int64 kMaxSettingsBytes = 32 << 20;
-// Files set aside that are kept, newest first.
+// How many of the files set aside are kept (the newest).
 constexpr int kKeptUnreadableSettings = 3;
 
 namespace settings_detail

@@ -85,9 +85,11 @@ TEST(TorvakStandalone, TheSoundSurvivesAKill)
         app, window, dirtArea, at.size, [&](const juce::MemoryBlock& b) { return savedValue(b, "dirt") > dirtDefault + 0.1f; },
         blob))
         << "DIRT saved as " << savedValue(blob, "dirt") << ", default " << dirtDefault;
-    const float dirtKilled = savedValue(blob, "dirt");
     ASSERT_TRUE(app.running()) << "the program ended on its own: " << app.endReport();
     app.kill();
+    // What the file held at the kill (a drag tried again may have turned the knob further).
+    const float dirtKilled = savedValue(savedProcessorState(app.settingsFile("Torvak")), "dirt");
+    ASSERT_GT(dirtKilled, dirtDefault + 0.1f);
 
     // Second run: it must hold DIRT as it was, so the state written after BLEND moves has both.
     ASSERT_TRUE(app.start());
