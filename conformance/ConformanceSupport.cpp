@@ -53,6 +53,8 @@ std::vector<Product> makeProducts()
         p.quietDb = -12.0;
         p.rampSeconds = 0.03;
         p.silenceLevel = kSilence;
+        p.recoverWithin = 0.01;
+        p.sidechainOn = { { "scext", "1" } };
         p.layouts = {
             { "mono in, mono out", { Set::mono(), Set::mono(), std::nullopt }, true },
             { "stereo in, stereo out", { Set::stereo(), Set::stereo(), std::nullopt }, true },
@@ -101,6 +103,7 @@ std::vector<Product> makeProducts()
         // It reports a 14 s tail; its longest settings are still near -57 dBFS then and
         // reach -80 dBFS by about 22 s. The report is kept: what it cuts is inaudible.
         p.ringAllowance = 9.0;
+        p.recoverWithin = 0.0; // its reverb rings on for seconds after any change of input
         p.levelAtReportedTail = juce::Decibels::decibelsToGain(-50.0f);
         p.ownSoundOff = { { "static", "0" } }; // the static bed hums and crackles by design
         p.layouts = {
@@ -130,6 +133,7 @@ std::vector<Product> makeProducts()
         p.quietDb = -12.0;
         p.rampSeconds = 0.0;
         p.silenceLevel = 0.0f; // exactly silent
+        p.recoverWithin = 0.01;
         // It takes every layout it is offered.
         p.layouts = {
             { "mono in, mono out", { Set::mono(), Set::mono(), std::nullopt }, true },
@@ -229,6 +233,16 @@ host::PluginLoader& loader()
 std::unique_ptr<juce::AudioPluginInstance> load(const Product& product)
 {
     return loader().load(product.module);
+}
+
+InstanceSource::InstanceSource(const Product& product)
+    : description(loader().describe(product.module)), keeper(loader().load(description, 48000.0, 512))
+{
+}
+
+std::unique_ptr<juce::AudioPluginInstance> InstanceSource::make(double rate, int maxBlock)
+{
+    return loader().load(description, rate, maxBlock);
 }
 
 ParameterMap::ParameterMap(juce::AudioPluginInstance& plugin)

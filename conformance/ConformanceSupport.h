@@ -67,6 +67,13 @@ struct Product
     // What turns off any sound the product makes of its own with silence in (a noise bed).
     std::vector<std::pair<juce::String, juce::String>> ownSoundOff;
 
+    // How soon after a burst of non-finite input its output must be back to what the same
+    // input with the burst silenced gives; 0 for a product whose tail rings for seconds
+    // (there the output must be finite from the burst's end on, bounded, and sound again).
+    double recoverWithin = 0;
+    // What makes it follow its side-chain input, for a product with one.
+    std::vector<std::pair<juce::String, juce::String>> sidechainOn;
+
     // Where the soak starts from, and (for a product without automatable parameters)
     // the range its session gain is moved through.
     Setting soakStart;
@@ -80,6 +87,20 @@ const Product* findProduct(const juce::String& name);
 // One loader per process: the formats are slow to set up, instances are cheap.
 host::PluginLoader& loader();
 std::unique_ptr<juce::AudioPluginInstance> load(const Product& product);
+
+// Fresh instances of one product in quick succession: its description is read once and
+// one instance is kept, so that its module stays loaded (loading the module takes some
+// 100 ms; an instance of a loaded one, a few).
+class InstanceSource
+{
+public:
+    explicit InstanceSource(const Product& product);
+    std::unique_ptr<juce::AudioPluginInstance> make(double rate = 48000.0, int maxBlock = 512);
+
+private:
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> keeper;
+};
 
 // Parameters by the plug-in's string IDs, without the wrapper's bypass.
 class ParameterMap
