@@ -3,10 +3,14 @@
 // points and the SDK's interfaces, with nothing of the framework's hosting code between
 // the test and the plug-in's wrapper. So the test hands the wrapper exactly the bytes and
 // blocks it means to.
+// The SDK's headers, as the framework includes them: without our warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 #include <string>
