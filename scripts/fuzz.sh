@@ -19,6 +19,7 @@ targets=(
   "torvak_cab_fuzz|torvak/tests/robustness/corpus/cab|torvak/tests/robustness/fuzz/cab.dict|65536"
   "halcyra_state_fuzz|halcyra/tests/robustness/corpus/state|halcyra/tests/robustness/fuzz/state.dict|200000"
   "tazzolo_state_fuzz|tazzolo/tests/robustness/corpus/state|tazzolo/tests/robustness/fuzz/state.dict|200000"
+  "wrapper_vst3_state_fuzz|testing/wrapper/corpus/vst3-state|testing/wrapper/vst3-state.dict|200000"
 )
 wanted=("$@")
 selected=()
