@@ -101,6 +101,28 @@ struct BasseEngineProbe
         return {};
     }
 
+    // Every value the chain carries from sample to sample: all of the stages' memories
+    // above, and the followers, detectors and filter states they leave out.
+    std::vector<float> everyState() const
+    {
+        std::vector<float> v;
+        for (auto stage : { Stage::filter, Stage::chorus, Stage::phaser, Stage::octave, Stage::sub, Stage::gtrOctave,
+                            Stage::growl, Stage::cabinet })
+        {
+            const auto m = memory(stage);
+            v.insert(v.end(), m.begin(), m.end());
+        }
+        v.insert(v.end(), { e.compEnv, e.compGain, e.scEnv, e.pumpPhase, e.chorusPhase, e.phaserPhase, e.octSign,
+                            e.subSign, e.normValue });
+        for (size_t k = 0; k < 2; ++k)
+        {
+            v.insert(v.end(), { e.dcState[k], e.wetDc1[k], e.wetDc2[k], e.crossLow[k], e.transFast[k], e.transSlow[k] });
+            for (const auto* f : { &e.driveLp[k], &e.cabLp[k], &e.bodyPeak[k], &e.presPeak[k], &e.outLp[k] })
+                v.insert(v.end(), { f->s1, f->s2 });
+        }
+        return v;
+    }
+
     // Whether the AVX2 and FMA build of the chain runs; it can be switched off to test the
     // portable build on a CPU that has both.
     bool wide() const { return e.wide; }
