@@ -51,7 +51,10 @@ struct BasseEngineProbe
         const auto biquads = [](std::initializer_list<const basse::Biquad*> fs) {
             std::vector<float> v;
             for (const auto* f : fs)
-                v.insert(v.end(), { f->s1, f->s2 });
+            {
+                v.push_back(f->s1);
+                v.push_back(f->s2);
+            }
             return v;
         };
         switch (stage)
