@@ -898,15 +898,9 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.s[k][j] = lead > 0.0f ? v * (1.0f + 0.45f * std::min(7.0f * lead, 1.0f)) : v;
         }
     runSections<C, V>(outBlk, outLp.data(), s, s, len);
-    // The DC blocker's two sections: each takes away its own low-pass.
-    wetDcBlk.run<C, V>(wetDc1.data(), s, t, len);
-    for (int k = 0; k < C; ++k)
-        for (int j = 0; j < lenV; ++j)
-            c.s[k][j] -= c.t[k][j];
-    wetDcBlk.run<C, V>(wetDc2.data(), s, t, len);
-    for (int k = 0; k < C; ++k)
-        for (int j = 0; j < lenV; ++j)
-            c.s[k][j] -= c.t[k][j];
+    // The DC blocker's two sections, each the signal less its own one-pole low-pass.
+    wetDcBlk.run<C, V, true>(wetDc1.data(), s, s, len);
+    wetDcBlk.run<C, V, true>(wetDc2.data(), s, s, len);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
         {

@@ -168,7 +168,9 @@ TEST(TorvakCabFiles, HostileFilesAreReadInBoundedTimeAndMemoryAndFallBackWhenUnu
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_TRUE(std::isfinite(out.getSample(0, i)) && std::isfinite(out.getSample(1, i))) << c.what;
         if (! used)
+        {
             EXPECT_EQ(vantor::test::maxAbsDiff(out, withoutFile), 0.0f) << c.what;
+        }
     }
     // A header's claims never turn into memory: reading all of these took a few megabytes.
     EXPECT_LT(peakResidentKb() - residentBefore, 64 * 1024);
