@@ -28,7 +28,8 @@ public:
 
     // Builds the cabinet response from the user's file, or synthesises one without it.
     void loadCabIR();
-    // The same from a given file (a missing or unreadable one gives the synthesised response).
+    // The same from a given file (one that gives no usable response, see CabFile, gives the
+    // synthesised response, as no file does).
     void loadCabIR(const juce::File& irFile);
 
     // One convolution step for one channel (the sum only, without the stage's 1.95); the

@@ -181,8 +181,7 @@ BasseEngine::CabFile BasseEngine::readCabFile(const juce::File& irFile)
     // Only the frames really there count, so a file cut before its samples gives none (and
     // the built-in response) rather than a silent cabinet.
     const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
-    const juce::int64 length =
-        bytesPerFrame > 0 ? std::min(reader->lengthInSamples, sampleBytes / bytesPerFrame) : 0;
+    const juce::int64 length = bytesPerFrame > 0 ? std::min(reader->lengthInSamples, sampleBytes / bytesPerFrame) : 0;
     if (length <= 0)
         return CabFile::noSamples;
     juce::AudioBuffer<float> src;
