@@ -49,6 +49,7 @@ void BasseEngine::designBlocks() noexcept
     cabLpBlk.design(from(cabLp[0]));
     outBlk.design(from(outLp[0]));
     dcBlk.design(dcCoef);
+    wetDcBlk.design(wetDcCoef);
     crossBlk.design(crossCoef);
     compGainBlk.design(0.2f);
     octEnvBlk.design(octEnvCoef);
@@ -83,6 +84,7 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
     const double fs = sampleRate;
 
     dcCoef = (float) (1.0 - std::exp(-175.9292 / fs));
+    wetDcCoef = (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * kWetDcHz / fs));
     compAttack = onePoleForSeconds(0.008, fs);
     compRelease = onePoleForSeconds(0.14, fs);
     filtAttack = onePoleForSeconds(0.002, fs);
@@ -102,20 +104,21 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
         f.coefficients = new Coefs(c);
         f.reset();
     };
-    design(octTrackLp, ArrayCoefs::makeLowPass(fs, 180.0f, 0.7f));
+    const auto hz = [fs](double f) { return basse::belowNyquist(f, fs); };
+    design(octTrackLp, ArrayCoefs::makeLowPass(fs, hz(180.0), 0.7f));
     for (size_t k = 0; k < 2; ++k)
     {
-        design(outLp[k], ArrayCoefs::makeLowPass(fs, 4600.0f));
-        design(driveLp[k], ArrayCoefs::makeLowPass(fs, 2800.0f));
-        design(growlBp[k], ArrayCoefs::makeBandPass(fs, 780.0f, 0.9f));
+        design(outLp[k], ArrayCoefs::makeLowPass(fs, hz(4600.0)));
+        design(driveLp[k], ArrayCoefs::makeLowPass(fs, hz(2800.0)));
+        design(growlBp[k], ArrayCoefs::makeBandPass(fs, hz(780.0), 0.9f));
         cabLp[k].reset();
         bodyPeak[k].reset();
         presPeak[k].reset();
     }
-    design(subTrackLp, ArrayCoefs::makeLowPass(fs, 130.0f));
-    design(subSmoothLp, ArrayCoefs::makeLowPass(fs, 75.0f));
-    design(gtrOctHp, ArrayCoefs::makeHighPass(fs, 220.0f));
-    design(gtrOctLp, ArrayCoefs::makeLowPass(fs, 3500.0f));
+    design(subTrackLp, ArrayCoefs::makeLowPass(fs, hz(130.0)));
+    design(subSmoothLp, ArrayCoefs::makeLowPass(fs, hz(75.0)));
+    design(gtrOctHp, ArrayCoefs::makeHighPass(fs, hz(220.0)));
+    design(gtrOctLp, ArrayCoefs::makeLowPass(fs, hz(3500.0)));
 
     const auto chorusLen = (size_t) std::floor(0.03 * fs) + 8;
     for (auto& line : chorusBuf)
@@ -137,6 +140,8 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
 void BasseEngine::reset()
 {
     dcState = {};
+    wetDc1 = {};
+    wetDc2 = {};
     crossLow = {};
     compEnv = 0.0f;
     compGain = 1.0f;
@@ -234,19 +239,20 @@ void BasseEngine::updateControlRate()
     if (std::abs(cabHz - lastCabHz) > 1.0f)
     {
         lastCabHz = cabHz;
-        assign(*cabLpCoefs, ArrayCoefs::makeLowPass(fs, juce::jlimit(1500.0f, 19000.0f, cabHz), 0.9f));
+        const float hz = basse::belowNyquist(juce::jlimit(1500.0f, 19000.0f, cabHz), fs);
+        assign(*cabLpCoefs, ArrayCoefs::makeLowPass(fs, hz, 0.9f));
         cabLpBlk.design(cabLpCoefs->getRawCoefficients());
     }
     if (std::abs(bodyDb - lastBodyDb) > 0.05f)
     {
         lastBodyDb = bodyDb;
-        assign(*bodyPeakCoefs, ArrayCoefs::makePeakFilter(fs, 95.0f, 0.8f, dbToGain(bodyDb)));
+        assign(*bodyPeakCoefs, ArrayCoefs::makePeakFilter(fs, basse::belowNyquist(95.0, fs), 0.8f, dbToGain(bodyDb)));
         bodyBlk.design(bodyPeakCoefs->getRawCoefficients());
     }
     if (std::abs(presDb - lastPresDb) > 0.05f)
     {
         lastPresDb = presDb;
-        assign(*presPeakCoefs, ArrayCoefs::makePeakFilter(fs, 900.0f, 0.7f, dbToGain(presDb)));
+        assign(*presPeakCoefs, ArrayCoefs::makePeakFilter(fs, basse::belowNyquist(900.0, fs), 0.7f, dbToGain(presDb)));
         presBlk.design(presPeakCoefs->getRawCoefficients());
     }
 }
@@ -282,7 +288,7 @@ void BasseEngine::process(juce::AudioBuffer<float>& buffer, const juce::AudioBuf
         {
             float level = 0.0f;
             for (int ch = 0; ch < sideChain->getNumChannels(); ++ch)
-                level = std::max(level, std::abs(sideChain->getReadPointer(ch)[at + j]));
+                level = std::max(level, std::abs(basse::sanitiseInput(sideChain->getReadPointer(ch)[at + j])));
             chunk.keyLevel[j] = level;
         }
         if (n >= 2)
@@ -446,7 +452,8 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     const int lenV = (len + basse::kStep - 1) / basse::kStep * basse::kStep;
 
     for (int k = 0; k < C; ++k)
-        std::copy(io[k], io[k] + len, c.x[k]);
+        for (int j = 0; j < len; ++j)
+            c.x[k][j] = basse::sanitiseInput(io[k][j]);
 
     // Shared steps, once per sample for both channels. Every smoothed value advances.
     const bool pumpMayRun = pumpDepthSmooth.isSmoothing() || pumpDepthSmooth.getTargetValue() > 0.001f;
@@ -527,7 +534,9 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         const float envLevel = c.env[j] + 1.0e-6f;
         const float lev = envLevel > 0.0f ? 8.68588963807f * basse::log(envLevel) : -200.0f; // 20 log10
         const float over = (lev > -100.0f ? lev : -100.0f) - c.thresh[j];
-        const float gdb = (1.0f / c.ratio[j] - 1.0f) * over;
+        // A ratio below 1 would expand: the ratio counts as 1 at least (a low Comp Trim, and
+        // the ramp up from 0 after the first prepare).
+        const float gdb = (1.0f / std::max(c.ratio[j], 1.0f) - 1.0f) * over;
         const float reduced = gdb > -100.0f ? basse::exp(gdb * kDbToNeper) : 0.0f; // 10^(gdb / 20)
         c.scratch[j] = over > 0.0f ? reduced : 1.0f;
     }
@@ -592,7 +601,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     // way, fully from a level of 1/3 up.
     if (filterOn)
     {
-        const float maxCutoff = 0.45f * fs;
+        const auto maxCutoff = (float) (basse::kTopDesignFraction * fs);
         for (int j = 0; j < lenV; ++j)
         {
             const float fc = c.cutoff[j] * basse::exp2(4.0f * c.envAmt[j] * std::min(3.0f * c.filtEnv[j], 1.0f));
@@ -889,6 +898,9 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.s[k][j] = lead > 0.0f ? v * (1.0f + 0.45f * std::min(7.0f * lead, 1.0f)) : v;
         }
     runSections<C, V>(outBlk, outLp.data(), s, s, len);
+    // The DC blocker's two sections, each the signal less its own one-pole low-pass.
+    wetDcBlk.run<C, V, true>(wetDc1.data(), s, s, len);
+    wetDcBlk.run<C, V, true>(wetDc2.data(), s, s, len);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
         {

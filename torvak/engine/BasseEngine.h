@@ -28,15 +28,36 @@ public:
 
     // Builds the cabinet response from the user's file, or synthesises one without it.
     void loadCabIR();
-    // The same from a given file (a missing or unreadable one gives the synthesised response).
+    // The same from a given file (one that gives no usable response, see CabFile, gives the
+    // synthesised response, as no file does).
     void loadCabIR(const juce::File& irFile);
 
     // One convolution step for one channel (the sum only, without the stage's 1.95); the
     // input itself when there are no taps.
     float cabConv(int channel, float sample) noexcept;
 
+    // What became of the user's cabinet file at the last loadCabIR: used, absent, or why it
+    // was refused (a refused file counts as no file: the built-in response stands).
+    enum class CabFile
+    {
+        used,
+        none,
+        notRegular,
+        unreadable,
+        notWav,
+        damaged,
+        tooManyChannels,
+        noSamples,
+        tooShort,
+        notFinite,
+        silent
+    };
+    // A short description of a status, for showing the user ("silent", "not a WAV file", ...).
+    static const char* describe(CabFile status) noexcept;
+
     // Read-only views for tests and tools.
     double getSampleRate() const noexcept { return sampleRate; }
+    CabFile getCabFileStatus() const noexcept { return cabFile; }
     const std::vector<float>& getCabIrTaps() const noexcept { return cabIrTaps; }
     bool isCabIrOn() const noexcept { return cabIrOn; }
     // True when the last prepare built the cabinet response from the user's file.
@@ -130,6 +151,13 @@ private:
 
     PerChannel<float> transFast {}, transSlow {};
 
+    // The wet path's DC blocker: two one-pole high-passes (each the signal less its own
+    // one-pole low-pass) after the output low-pass, so that nothing the waveshapers leave
+    // below the audio band reaches the soft clip or the output.
+    static constexpr double kWetDcHz = 7.0; // each section: -0.13 dB at 41 Hz, -0.47 dB at 20.6 Hz
+    float wetDcCoef = 0.0f;
+    PerChannel<float> wetDc1 {}, wetDc2 {};
+
     std::vector<float> cabIrTaps;
     // Each history is a linear run of past samples, cabPos the index the next one goes to;
     // the newest cabPadded samples always end just before it, so every sum reads one
@@ -143,13 +171,14 @@ private:
     int cabPadded = 0;
     bool cabIrOn = true;
     bool cabIrFromFile = false;
+    CabFile cabFile = CabFile::none;
     const basse::DotKernels* dot = nullptr;
 
     // The fixed recurrences prepared for steps of eight samples (BlockFilters.h): one
     // design per group of sections that share coefficients.
     basse::BlockBiquad octTrackBlk, subTrackBlk, subSmoothBlk, gtrOctHpBlk, gtrOctLpBlk, driveBlk, growlBlk,
         bodyBlk, presBlk, cabLpBlk, outBlk;
-    basse::BlockOnePole dcBlk, crossBlk, compGainBlk, octEnvBlk, octUpDcBlk, subEnvBlk, gtrOctEnvBlk,
+    basse::BlockOnePole dcBlk, wetDcBlk, crossBlk, compGainBlk, octEnvBlk, octUpDcBlk, subEnvBlk, gtrOctEnvBlk,
         transFastBlk, transSlowBlk;
     void designBlocks() noexcept;
 
@@ -202,9 +231,10 @@ private:
     // At the start of a block: restarts every stage that runs now but did not last block.
     void restartStagesSwitchedOn(int channels) noexcept;
 
-    bool readCabFile(const juce::File& irFile);
+    CabFile readCabFile(const juce::File& irFile);
     void synthesiseCab();
-    void finishCab();
+    bool fadeAndNormaliseCab(); // false when the response is silent
+    void layOutCab();
 
     friend struct BasseEngineProbe;     // white-box access for the engine tests
     template <typename T>

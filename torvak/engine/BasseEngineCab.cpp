@@ -2,6 +2,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -16,16 +21,59 @@ constexpr unsigned int kMaxFileChannels = 1440;
 // at an absurd sample rate costs 1024 small reads rather than one enormous one.
 constexpr juce::int64 kMaxContiguousRead = 16384;
 
+// At most this much of a file is read: far more than any response needs (1024 taps of
+// eight 32-bit channels at four times the engine's rate take 128 KiB); the rest of a
+// longer file is left unread, as if the file ended there.
+constexpr int kMaxFileBytes = 16 << 20;
+constexpr double kMaxReadMs = 2000.0;
+
+// The file's first bytes, read only from a regular file: a FIFO, a device or a socket at
+// the path (or a link to one) could block the open or the reads forever, or never end.
+// The path is checked before opening and the opened file again (it may have been swapped
+// in between), and it is opened without blocking, so even a FIFO swapped in cannot hold
+// the open.
+BasseEngine::CabFile readRegularFile(const juce::File& file, juce::MemoryBlock& bytes)
+{
+    using CabFile = BasseEngine::CabFile;
+    const auto path = file.getFullPathName();
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.toRawUTF8(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? CabFile::none : CabFile::unreadable;
+    if (! S_ISREG(st.st_mode))
+        return CabFile::notRegular;
+    const int fd = ::open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return CabFile::unreadable;
+    auto status = CabFile::used;
+    if (::fstat(fd, &st) != 0 || ! S_ISREG(st.st_mode))
+        status = CabFile::notRegular;
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + kMaxReadMs;
+    bytes.setSize(0);
+    constexpr int kPiece = 1 << 16;
+    while (status == CabFile::used && (int) bytes.getSize() < kMaxFileBytes)
+    {
+        const auto at = bytes.getSize();
+        const auto want = (size_t) std::min(kPiece, kMaxFileBytes - (int) at);
+        bytes.setSize(at + want);
+        const auto got = ::read(fd, static_cast<char*>(bytes.getData()) + at, want);
+        bytes.setSize(at + (size_t) std::max<ssize_t>(got, 0));
+        if (got == 0)
+            break;
+        if ((got < 0 && errno != EINTR) || juce::Time::getMillisecondCounterHiRes() > deadline)
+            status = CabFile::unreadable;
+    }
+    ::close(fd);
+    return status;
+}
+
 // The bytes of samples a WAV file really holds, read from its chunk headers: those of its
 // "data" chunk that are there (a cut file's header claims more, and the reader pads the
 // rest with silence, which is no response). -1 when a chunk other than the samples claims
 // more bytes than the file has left: the framework's reader allocates what such a chunk
 // claims before reading it, so the header alone could cost gigabytes.
-juce::int64 sampleBytesPresent(const juce::File& file)
+juce::int64 sampleBytesPresent(const juce::MemoryBlock& bytes)
 {
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return -1;
+    juce::MemoryInputStream in(bytes, false);
     const auto total = in.getTotalLength();
     in.setPosition(12); // past "RIFF", its size and "WAVE"
     juce::int64 present = 0;
@@ -72,36 +120,70 @@ bool tameTaps(std::vector<float>& taps)
 
 void BasseEngine::loadCabIR() { loadCabIR(userCabIrFile()); }
 
+const char* BasseEngine::describe(CabFile status) noexcept
+{
+    switch (status)
+    {
+        case CabFile::used: return "in use";
+        case CabFile::none: return "no file";
+        case CabFile::notRegular: return "not a regular file";
+        case CabFile::unreadable: return "cannot be read";
+        case CabFile::notWav: return "not a WAV file";
+        case CabFile::damaged: return "damaged WAV header";
+        case CabFile::tooManyChannels: return "too many channels";
+        case CabFile::noSamples: return "no samples";
+        case CabFile::tooShort: return "shorter than one tap at this sample rate";
+        case CabFile::notFinite: return "samples that are not numbers";
+        case CabFile::silent: return "silent";
+    }
+    return "";
+}
+
+// A file that gives no usable response (absent, unreadable, silent, ...) leaves the
+// built-in one, exactly as no file does: it must never mute the guitar rig.
 void BasseEngine::loadCabIR(const juce::File& irFile)
 {
     cabIrTaps.clear();
-    cabIrFromFile = irFile.existsAsFile() && readCabFile(irFile) && ! cabIrTaps.empty() && tameTaps(cabIrTaps);
+    cabFile = readCabFile(irFile);
+    if (cabFile == CabFile::used && ! tameTaps(cabIrTaps))
+        cabFile = CabFile::notFinite;
+    if (cabFile == CabFile::used && ! fadeAndNormaliseCab())
+        cabFile = CabFile::silent;
+    cabIrFromFile = cabFile == CabFile::used;
     if (! cabIrFromFile)
-        cabIrTaps.clear();
-    if (cabIrTaps.empty())
+    {
         synthesiseCab();
-    finishCab();
+        fadeAndNormaliseCab();
+    }
+    layOutCab();
 }
 
-bool BasseEngine::readCabFile(const juce::File& irFile)
+BasseEngine::CabFile BasseEngine::readCabFile(const juce::File& irFile)
 {
-    const auto sampleBytes = sampleBytesPresent(irFile);
-    if (sampleBytes <= 0)
-        return false;
-    auto stream = std::make_unique<juce::FileInputStream>(irFile);
-    if (! stream->openedOk())
-        return false;
+    juce::MemoryBlock bytes;
+    if (const auto status = readRegularFile(irFile, bytes); status != CabFile::used)
+        return status;
+    const auto* head = static_cast<const char*>(bytes.getData());
+    const bool riff = bytes.getSize() >= 12 && (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0)
+                      && std::memcmp(head + 8, "WAVE", 4) == 0;
+    if (! riff)
+        return CabFile::notWav;
+    const auto sampleBytes = sampleBytesPresent(bytes);
+    if (sampleBytes < 0)
+        return CabFile::damaged;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels > kMaxFileChannels)
-        return false;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(new juce::MemoryInputStream(bytes, false), true));
+    if (reader == nullptr)
+        return CabFile::notWav;
+    if (reader->numChannels > kMaxFileChannels)
+        return CabFile::tooManyChannels;
 
     // Only the frames really there count, so a file cut before its samples gives none (and
     // the built-in response) rather than a silent cabinet.
     const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
     const juce::int64 length = bytesPerFrame > 0 ? std::min(reader->lengthInSamples, sampleBytes / bytesPerFrame) : 0;
     if (length <= 0)
-        return false;
+        return CabFile::noSamples;
     juce::AudioBuffer<float> src;
     // Reads the first channel's samples [start, start + count) into src at offset `at`.
     const auto readInto = [&](int at, juce::int64 start, int count) {
@@ -115,7 +197,7 @@ bool BasseEngine::readCabFile(const juce::File& irFile)
         src.clear();
         readInto(0, 0, count);
         cabIrTaps.assign(src.getReadPointer(0), src.getReadPointer(0) + count);
-        return true;
+        return CabFile::used;
     }
 
     // Linear interpolation to the engine's rate. Only the samples that can become taps
@@ -124,7 +206,7 @@ bool BasseEngine::readCabFile(const juce::File& irFile)
     const double fit = std::floor((double) length / ratio);
     const int count = fit >= (double) kMaxCabTaps ? kMaxCabTaps : (fit > 0.0 ? (int) fit : 0);
     if (count == 0)
-        return true;
+        return CabFile::tooShort;
 
     const auto indexOf = [ratio](int j) { return (juce::int64) ((double) j * ratio); };
     const juce::int64 span = std::min(length, indexOf(count - 1) + 2);
@@ -142,7 +224,7 @@ bool BasseEngine::readCabFile(const juce::File& irFile)
             const auto f = (float) (p - (double) i);
             cabIrTaps[(size_t) j] = s[i] * (1.0f - f) + (i + 1 < length ? s[i + 1] * f : 0.0f);
         }
-        return true;
+        return CabFile::used;
     }
 
     src.setSize(1, 2);
@@ -156,20 +238,20 @@ bool BasseEngine::readCabFile(const juce::File& irFile)
         const float* s = src.getReadPointer(0);
         cabIrTaps[(size_t) j] = s[0] * (1.0f - f) + (i + 1 < length ? s[1] * f : 0.0f);
     }
-    return true;
+    return CabFile::used;
 }
 
 void BasseEngine::synthesiseCab()
 {
     const double fs = sampleRate;
-    const auto lowPassHz = [fs](float hz) { return (float) std::min((double) hz, 0.45 * fs); };
+    const auto hz = [fs](double f) { return basse::belowNyquist(f, fs); };
     Filter chain[] = {
-        Filter(new Coefs(ArrayCoefs::makeHighPass(fs, 95.0f, 0.7f))),
-        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, 420.0f, 1.0f, 1.2589254f))),
-        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, 1800.0f, 1.3f, 1.4125376f))),
-        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, 3200.0f, 1.1f, 1.4962356f))),
-        Filter(new Coefs(ArrayCoefs::makeLowPass(fs, lowPassHz(4300.0f), 1.6f))),
-        Filter(new Coefs(ArrayCoefs::makeLowPass(fs, lowPassHz(5400.0f), 0.7f))),
+        Filter(new Coefs(ArrayCoefs::makeHighPass(fs, hz(95.0), 0.7f))),
+        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, hz(420.0), 1.0f, 1.2589254f))),
+        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, hz(1800.0), 1.3f, 1.4125376f))),
+        Filter(new Coefs(ArrayCoefs::makePeakFilter(fs, hz(3200.0), 1.1f, 1.4962356f))),
+        Filter(new Coefs(ArrayCoefs::makeLowPass(fs, hz(4300.0), 1.6f))),
+        Filter(new Coefs(ArrayCoefs::makeLowPass(fs, hz(5400.0), 0.7f))),
     };
     cabIrTaps.resize((size_t) kSynthCabTaps);
     for (int j = 0; j < kSynthCabTaps; ++j)
@@ -192,7 +274,7 @@ void BasseEngine::synthesiseCab()
     }
 }
 
-void BasseEngine::finishCab()
+bool BasseEngine::fadeAndNormaliseCab()
 {
     const int count = (int) cabIrTaps.size();
 
@@ -209,10 +291,16 @@ void BasseEngine::finishCab()
     float peak = 0.0f;
     for (int bin = 0; bin <= kSize / 2; ++bin)
         peak = std::max(peak, std::hypot(spectrum[(size_t) bin * 2], spectrum[(size_t) bin * 2 + 1]));
-    if (peak > 1.0e-6f)
-        for (auto& t : cabIrTaps)
-            t /= peak;
+    if (peak <= 1.0e-6f)
+        return false;
+    for (auto& t : cabIrTaps)
+        t /= peak;
+    return true;
+}
 
+void BasseEngine::layOutCab()
+{
+    const int count = (int) cabIrTaps.size();
     cabPadded = (count + basse::kDotBlock - 1) / basse::kDotBlock * basse::kDotBlock;
     cabIrRev.assign((size_t) cabPadded, 0.0f);
     std::reverse_copy(cabIrTaps.begin(), cabIrTaps.end(), cabIrRev.begin() + (cabPadded - count));

@@ -4,13 +4,39 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // Per-sample building blocks of the engine's chain, kept free of engine state so each
 // can be exercised on its own.
 namespace basse
 {
+// No filter is designed above this fraction of the sample rate: the framework's formulas
+// give unstable or NaN coefficients at and past Nyquist, which a fixed frequency such as
+// the output low-pass's 4600 Hz passes at 8 kHz.
+inline constexpr double kTopDesignFraction = 0.45;
+
+inline float belowNyquist(double hz, double sampleRate) noexcept
+{
+    return (float) std::min(hz, kTopDesignFraction * sampleRate);
+}
+
+// Input as the chain takes it: a sample that is not a number (NaN or infinite) is silence,
+// so it never reaches a state, and a finite one is limited to +-kInputLimit (+80 dBFS),
+// far above any real signal and low enough that no state of the chain can overflow.
+inline constexpr float kInputLimit = 1.0e4f;
+
+inline float sanitiseInput(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool finite = (bits & 0x7f800000u) != 0x7f800000u; // read from the bits: kept under any maths flags
+    return finite ? std::min(std::max(x, -kInputLimit), kInputLimit) : 0.0f;
+}
+
 // A second-order section: a framework coefficient object and the state of
 // juce::dsp::IIR::Filter<float> (transposed direct form II). The chain runs it in steps
 // (BlockFilters.h); processSample is the framework's arithmetic for one sample.

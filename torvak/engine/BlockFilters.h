@@ -265,8 +265,9 @@ struct BlockOnePole
         }
     }
 
-    // out[k][j] is channel k's follower after input j; state[k] is left at the last one.
-    template <int C, typename V>
+    // out[k][j] is channel k's follower after input j (with kHighPass, input j less the
+    // follower: a one-pole high-pass); state[k] is left at the last follower value.
+    template <int C, typename V, bool kHighPass = false>
     BASSE_ALWAYS_INLINE void run(float* state, const float* const* in, float* const* out, int len) const noexcept
     {
         using namespace block;
@@ -285,7 +286,14 @@ struct BlockOnePole
                 const V y01 = vh[0] * x[0] + vh[1] * x[1], y23 = vh[2] * x[2] + vh[3] * x[3];
                 const V y45 = vh[4] * x[4] + vh[5] * x[5], y67 = vh[6] * x[6] + vh[7] * x[7];
                 const V y = ((y01 + y23) + (y45 + y67)) + vp * y0[ch];
-                store(out[ch] + j, y);
+                if constexpr (kHighPass)
+                {
+                    V xv;
+                    load(xv, x);
+                    store(out[ch] + j, xv - y);
+                }
+                else
+                    store(out[ch] + j, y);
                 splat7(y0[ch], y);
             }
         // What is left after whole steps: computed as a whole step would compute it (see
@@ -302,7 +310,7 @@ struct BlockOnePole
                 const V y45 = vh[4] * xs[4] + vh[5] * xs[5], y67 = vh[6] * xs[6] + vh[7] * xs[7];
                 store(ys, ((y01 + y23) + (y45 + y67)) + vp * y0[ch]);
                 for (int i = 0; i < m; ++i)
-                    out[ch][j + i] = ys[i];
+                    out[ch][j + i] = kHighPass ? xs[i] - ys[i] : ys[i];
                 broadcast(y0[ch], ys[m - 1]);
             }
             state[ch] = first(y0[ch]);

@@ -240,7 +240,8 @@ void TorvakProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         }
     }
     // The cabinet stage runs when the user has put their own response in place, so a
-    // cab.wav in the folder is always heard; without one the factory voicing stands
+    // cab.wav in the folder is always heard; without one (or with one the engine refused:
+    // silent, not a WAV, not a regular file, ...) the factory voicing stands
     // (the built-in response would take 4-6 dB of low end out of every preset).
     p.cabIr = engine.hasUserCabIr();
     engine.setParams(p);

@@ -195,17 +195,33 @@ TEST(BasseCabIr, UnreadableOrHostileFilesFallBackOrAreReadOnlyAsFarAsNeeded)
     (dir / "text.wav").replaceWithText("not a wave file");
     writeRawWav(dir / "empty.wav", 1, 48000, {});
     writeRawWav(dir / "wide.wav", 2000, 48000, decayingNoise(8, 2)); // frames wider than the reader can step
+    writeRawWav(dir / "silent.wav", 1, 48000, std::vector<float>(200, 0.0f));
+    writeRawWav(dir / "faint.wav", 1, 48000, std::vector<float>(200, 1.0e-12f)); // no frequency above 1e-6
+    writeRawWav(dir / "nan.wav", 1, 48000, std::vector<float>(50, std::nanf("")));
+    writeRawWav(dir / "one-at-192k.wav", 1, 192000, { 0.5f }); // a quarter of a tap at 48 kHz
+    using CabFile = BasseEngine::CabFile;
     struct Case
     {
         const char* name;
-    } fallBack[] = { { "missing.wav" }, { "text.wav" }, { "empty.wav" }, { "wide.wav" } };
+        CabFile status;
+    } fallBack[] = {
+        { "missing.wav", CabFile::none },         { "text.wav", CabFile::notWav },
+        { "empty.wav", CabFile::noSamples },      { "wide.wav", CabFile::tooManyChannels },
+        { "silent.wav", CabFile::silent },        { "faint.wav", CabFile::silent },
+        { "nan.wav", CabFile::notFinite },        { "one-at-192k.wav", CabFile::tooShort },
+    };
+    BasseEngine builtIn;
+    builtIn.prepare(kFs, kBlock, 2);
+    builtIn.loadCabIR(juce::File());
+    EXPECT_EQ(builtIn.getCabFileStatus(), CabFile::none);
     for (const auto& c : fallBack)
     {
         BasseEngine e;
         e.prepare(kFs, kBlock, 2);
         e.loadCabIR(dir / c.name);
         EXPECT_FALSE(e.hasUserCabIr()) << c.name;
-        EXPECT_EQ(e.getCabIrTaps().size(), 620u) << c.name;
+        EXPECT_EQ(e.getCabFileStatus(), c.status) << c.name << ": " << BasseEngine::describe(e.getCabFileStatus());
+        EXPECT_EQ(e.getCabIrTaps(), builtIn.getCabIrTaps()) << c.name; // exactly the built-in response
     }
 
     // A header claiming 4 GB of data over 3000 real samples: only what can become taps is
@@ -216,13 +232,10 @@ TEST(BasseCabIr, UnreadableOrHostileFilesFallBackOrAreReadOnlyAsFarAsNeeded)
     e.prepare(kFs, kBlock, 2);
     e.loadCabIR(dir / "huge.wav");
     EXPECT_TRUE(e.hasUserCabIr());
+    EXPECT_EQ(e.getCabFileStatus(), CabFile::used);
     expectTapsMatch(e.getCabIrTaps(), expectedShape(src, 48000, kFs), "huge header");
 
-    // A silent file is the user's choice: read as it is, left unnormalised (all zero).
-    writeRawWav(dir / "silent.wav", 1, 48000, std::vector<float>(200, 0.0f));
-    e.loadCabIR(dir / "silent.wav");
-    EXPECT_TRUE(e.hasUserCabIr());
-    EXPECT_EQ(e.getCabIrTaps(), std::vector<float>(200, 0.0f));
+
 }
 
 TEST(BasseCabIr, ConvolutionIsTheDirectSumAcrossTheHistoryWrap)

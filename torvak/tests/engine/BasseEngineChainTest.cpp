@@ -99,13 +99,15 @@ TEST(BasseEngineChain, BlendWeighsTheRigsAndTheWetTrim)
     b.driveTrim = 4.0f;
     EXPECT_EQ(vantor::test::maxAbsDiff(renderWith(a), renderWith(b)), 0.0f);
 
-    // With a silent cabinet the guitar rig is exactly 0, leaving the bass rig: at a low
-    // level the chain is close to linear, so blend 1 against blend 0 is 0.6 x 0.10 against
-    // 1.0 x 0.17.
+    // With a cabinet that has a null at the test tone (zeros on the unit circle at 150 Hz)
+    // the guitar rig gives nothing there, leaving the bass rig: at a low level the chain is
+    // close to linear, so blend 1 against blend 0 is 0.6 x 0.10 against 1.0 x 0.17.
     vantor::test::TempDir dir;
-    juce::AudioBuffer<float> zeros(1, 64);
-    zeros.clear();
-    ASSERT_TRUE(vantor::test::writeWav(dir / "cab.wav", zeros, kFs));
+    juce::AudioBuffer<float> notch(1, 3);
+    notch.setSample(0, 0, 0.25f);
+    notch.setSample(0, 1, (float) (-0.5 * std::cos(vantor::test::kTwoPi * 150.0 / kFs)));
+    notch.setSample(0, 2, 0.25f);
+    ASSERT_TRUE(vantor::test::writeWav(dir / "cab.wav", notch, kFs));
     const auto quietLevel = [&](float blend) {
         BasseEngine e;
         e.prepare(kFs, kBlock, 2);

@@ -51,7 +51,10 @@ struct BasseEngineProbe
         const auto biquads = [](std::initializer_list<const basse::Biquad*> fs) {
             std::vector<float> v;
             for (const auto* f : fs)
-                v.insert(v.end(), { f->s1, f->s2 });
+            {
+                v.push_back(f->s1);
+                v.push_back(f->s2);
+            }
             return v;
         };
         switch (stage)
@@ -99,6 +102,28 @@ struct BasseEngineProbe
             case Stage::ownLowBand: return { e.crossLow[1] };
         }
         return {};
+    }
+
+    // Every value the chain carries from sample to sample: all of the stages' memories
+    // above, and the followers, detectors and filter states they leave out.
+    std::vector<float> everyState() const
+    {
+        std::vector<float> v;
+        for (auto stage : { Stage::filter, Stage::chorus, Stage::phaser, Stage::octave, Stage::sub, Stage::gtrOctave,
+                            Stage::growl, Stage::cabinet })
+        {
+            const auto m = memory(stage);
+            v.insert(v.end(), m.begin(), m.end());
+        }
+        v.insert(v.end(), { e.compEnv, e.compGain, e.scEnv, e.pumpPhase, e.chorusPhase, e.phaserPhase, e.octSign,
+                            e.subSign, e.normValue });
+        for (size_t k = 0; k < 2; ++k)
+        {
+            v.insert(v.end(), { e.dcState[k], e.wetDc1[k], e.wetDc2[k], e.crossLow[k], e.transFast[k], e.transSlow[k] });
+            for (const auto* f : { &e.driveLp[k], &e.cabLp[k], &e.bodyPeak[k], &e.presPeak[k], &e.outLp[k] })
+                v.insert(v.end(), { f->s1, f->s2 });
+        }
+        return v;
     }
 
     // Whether the AVX2 and FMA build of the chain runs; it can be switched off to test the

@@ -46,7 +46,7 @@ struct BasseEngineReference
     // The phases accumulate in single precision in either type, as the chain does.
     float pumpPhase = 0, chorusPhase = 0, phaserPhase = 0;
     T octPrev = 0, octSign = 1, octEnv = 0, octUpDc = 0, subSign = 1, subEnv = 0, subPrev = 0, gtrOctEnv = 0;
-    T dc[2] {}, cross[2] {}, ic1[2] {}, ic2[2] {}, phaser[2][4] {}, fast[2] {}, slow[2] {};
+    T dc[2] {}, wetDc1[2] {}, wetDc2[2] {}, cross[2] {}, ic1[2] {}, ic2[2] {}, phaser[2][4] {}, fast[2] {}, slow[2] {};
     Section octTrack, subTrack, subSmooth, gtrOctHp, gtrOctLp, drive[2], growl[2], body[2], pres[2], cabLp[2], out[2];
     std::vector<T> chorus[2], hist[2];
     int chorusPos[2] = { 0, 0 }, histPos[2] = { 0, 0 };
@@ -89,6 +89,8 @@ struct BasseEngineReference
     }
 
     static T clamp(T v, T lo, T hi) { return v < lo ? lo : v > hi ? hi : v; }
+    // A sample that is not a number is silence; a finite one is kept within +-1e4.
+    static T input(float v) { return std::isfinite(v) ? clamp(T(v), T(-1.0e4), T(1.0e4)) : T(0); }
     static T shape(T v) { return T(0.68) * std::tanh(T(0.22) * v * v + 2 * v) + T(0.32) * clamp(T(1.5) * v, -1, 1); }
     static T follow(T& state, T x, T coef) { return state += (x - state) * coef; }
 
@@ -148,7 +150,7 @@ struct BasseEngineReference
 
         for (int j = 0; j < numSamples; ++j)
         {
-            const T x0 = buffer.getSample(0, j), x1 = n >= 2 ? (T) buffer.getSample(1, j) : x0;
+            const T x0 = input(buffer.getSample(0, j)), x1 = n >= 2 ? input(buffer.getSample(1, j)) : x0;
             const T ed = e.fuzzDriveSmooth.getNextValue(), thresh = e.compThreshSmooth.getNextValue(),
                     ratio = e.compRatioSmooth.getNextValue(), L = e.gtrLevelSmooth.getNextValue();
             T P = e.pumpDepthSmooth.getNextValue();
@@ -161,7 +163,7 @@ struct BasseEngineReference
             T target = 1;
             if (over > 0)
             {
-                const T gdb = (1 / ratio - 1) * over;
+                const T gdb = (1 / std::max(ratio, T(1)) - 1) * over; // never below 1:1
                 target = gdb <= -100 ? 0 : std::pow(T(10), gdb / 20);
             }
             follow(compGain, target, T(0.2));
@@ -173,7 +175,7 @@ struct BasseEngineReference
                 {
                     T level = 0;
                     for (int ch = 0; ch < side->getNumChannels(); ++ch)
-                        level = std::max(level, (T) std::abs(side->getSample(ch, j)));
+                        level = std::max(level, std::abs(input(side->getSample(ch, j))));
                     follow(scEnv, level, level > scEnv ? e.scAttack : e.scRelease);
                     if (4 * scEnv < 1)
                         P *= 4 * scEnv;
@@ -254,7 +256,7 @@ struct BasseEngineReference
 
             for (int k = 0; k < std::min(n, 2); ++k)
             {
-                const T x = buffer.getSample(k, j);
+                const T x = input(buffer.getSample(k, j));
                 T y = compGain * (x - follow(dc[k], x, e.dcCoef));
                 if (e.octOn)
                     y += octSig;
@@ -332,7 +334,11 @@ struct BasseEngineReference
                 const T lead = follow(fast[k], a, T(0.12)) - follow(slow[k], a, T(0.008));
                 if (lead > 0)
                     s *= 1 + T(0.45) * std::min(7 * lead, T(1));
-                T z = out[k](s) * pg * wetTrim;
+                // The wet path's DC blocker: twice the signal less its one-pole low-pass.
+                T z = out[k](s);
+                z -= follow(wetDc1[k], z, e.wetDcCoef);
+                z -= follow(wetDc2[k], z, e.wetDcCoef);
+                z *= pg * wetTrim;
                 if (std::abs(z) >= T(0.9))
                     z = std::copysign(T(0.9) + T(0.1) * std::tanh(3 * (std::abs(z) - T(0.9))), z);
                 buffer.setSample(k, j, (float) (((1 - m) * x + m * z) * G));

@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as the user's cabinet file, read by engines at two rates (one read
 // as it is, one resampled). The response is 1 to 1024 finite taps, the built-in one when the
-// file gives none, and the convolution stays finite.
+// file gives none (and then the file is reported refused), and the convolution stays finite.
 #include "engine/BasseEngine.h"
 
 #include "vantor_test/FuzzChecks.h"
@@ -29,6 +29,7 @@ struct Rig
         const auto& taps = e.getCabIrTaps();
         VANTOR_FUZZ_CHECK(! taps.empty() && taps.size() <= (size_t) BasseEngine::kMaxCabTaps);
         VANTOR_FUZZ_CHECK(e.hasUserCabIr() || taps.size() == (size_t) BasseEngine::kSynthCabTaps);
+        VANTOR_FUZZ_CHECK(e.hasUserCabIr() == (e.getCabFileStatus() == BasseEngine::CabFile::used));
         for (float t : taps)
             VANTOR_FUZZ_CHECK(std::isfinite(t));
         for (int i = 0; i < 4; ++i)
