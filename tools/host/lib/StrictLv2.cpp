@@ -43,8 +43,12 @@ public:
         return id >= 1 && id <= uris.size() ? uris[id - 1]->c_str() : nullptr;
     }
 
-    LV2_URID_Map mapFeature { this, [](LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*>(h)->map(uri); } };
-    LV2_URID_Unmap unmapFeature { this, [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*>(h)->unmap(id); } };
+    LV2_URID_Map mapFeature { this, [](LV2_URID_Map_Handle h, const char* uri) {
+                                 return static_cast<UridMap*>(h)->map(uri);
+                             } };
+    LV2_URID_Unmap unmapFeature { this, [](LV2_URID_Unmap_Handle h, LV2_URID id) {
+                                     return static_cast<UridMap*>(h)->unmap(id);
+                                 } };
 
 private:
     std::mutex lock;
@@ -170,7 +174,8 @@ Plan planPorts(const World& w, const LilvPlugin* plugin)
         {
             port.use = in ? Use::atomIn : Use::atomOut;
             LilvNodes* size = lilv_port_get_value(plugin, p, minimumSize.get());
-            const int wanted = size != nullptr && lilv_nodes_size(size) > 0 ? lilv_node_as_int(lilv_nodes_get_first(size)) : 0;
+            const int wanted =
+                size != nullptr && lilv_nodes_size(size) > 0 ? lilv_node_as_int(lilv_nodes_get_first(size)) : 0;
             lilv_nodes_free(size);
             port.atomBytes = (size_t) std::max(wanted, 8192);
         }
