@@ -37,7 +37,7 @@ TEST(HalcyraStateBlobs, AnythingButAStateOfOursLeavesTheSessionAsItWas)
         { "Torvak's state: same root, its own parameters", wrapXmlText(torvak) },
         { "Tazzolo's state", wrapXmlText(R"(<TAZZOLO notes="mine"><TODOS/></TAZZOLO>)") },
         { "a tree of no parameters, which would drop the conversation", wrapXmlText(R"(<PARAMS scheme="1"/>)") },
-        { "one parameter we do not have", wrapXmlText(params(R"(<PARAM id="haze" value="5"/><PARAM id="dirt" value="5"/>)")) },
+        { "one of ours beside one we do not have, too few of ours to be a newer build's", wrapXmlText(params(R"(<PARAM id="haze" value="5"/><PARAM id="dirt" value="5"/>)")) },
         { "a value that is not a number", wrapXmlText(params(R"(<PARAM id="haze" value="lots"/>)")) },
         { "nan", wrapXmlText(params(R"(<PARAM id="crtrate" value="nan"/>)")) },
         { "infinity", wrapXmlText(params(R"(<PARAM id="out" value="-1e999"/>)")) },

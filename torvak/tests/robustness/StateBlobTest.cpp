@@ -28,7 +28,7 @@ TEST(TorvakStateBlobs, AnythingButAStateOfOursLeavesTheSoundAsItWas)
         { "Halcyra's state: same root, its own parameters", wrapXmlText(halcyra) },
         { "Tazzolo's state", wrapXmlText(R"(<TAZZOLO tea="9"><TODOS/></TAZZOLO>)") },
         { "a tree of no parameters", wrapXmlText("<PARAMS/>") },
-        { "one parameter we do not have", wrapXmlText(params(R"(<PARAM id="dirt" value="5"/><PARAM id="haze" value="5"/>)")) },
+        { "one of ours beside one we do not have, too few of ours to be a newer build's", wrapXmlText(params(R"(<PARAM id="dirt" value="5"/><PARAM id="haze" value="5"/>)")) },
         { "a value that is not a number", wrapXmlText(params(R"(<PARAM id="dirt" value="loud"/>)")) },
         { "nan", wrapXmlText(params(R"(<PARAM id="dirt" value="nan"/>)")) },
         { "infinity", wrapXmlText(params(R"(<PARAM id="out" value="1e999"/>)")) },
