@@ -1,8 +1,11 @@
 // Our LV2 bundles in a host that takes their descriptions at their word: vantor-host's
 // strict LV2 host (render --optional-unconnected) connects every port marked
 // lv2:connectionOptional to nothing, as the strictest hosts do.
+#include "PluginLoader.h"
+
 #include <gtest/gtest.h>
 #include <vantor_test/Process.h>
+#include <vantor_test/RealtimeGuard.h>
 #include <vantor_test/Wav.h>
 
 #include <csignal>
@@ -112,5 +115,33 @@ TEST(StrictLv2Host, TorvakWithTheFrameworksDescriptionCrashesUntilTheFixerRuns)
     const auto fixed = render(bundle, tmp / "out.wav", true);
     EXPECT_EQ(fixed.exitCode, 0) << fixed.output;
     EXPECT_TRUE(fixed.output.contains(kOnlyControlPortsUnconnected)) << fixed.output;
+}
+#endif
+
+#ifdef TORVAK_LV2_BUNDLE
+// The strict host's block adds no allocation and no lock to the plug-in's own: the
+// framework's LV2 wrapper takes its processor's callback lock once a run, and nothing else.
+TEST(StrictLv2Host, ItsBlockAllocatesNothingAndLocksOnlyWhereTheWrapperDoes)
+{
+    if (! vantor::rt::guardAvailable())
+        GTEST_SKIP() << "the allocation guard is off under sanitizers";
+    vantor::host::PluginLoader loader;
+    auto plugin = loader.loadStrictLv2(TORVAK_LV2_BUNDLE, 48000.0, 256);
+    plugin->prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(plugin->getTotalNumInputChannels(), 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 4; ++i) // the first blocks may set things up lazily
+        plugin->processBlock(buffer, midi);
+    vantor::rt::Counts c;
+    {
+        vantor::rt::ScopedRealtimeCheck check;
+        for (int i = 0; i < 16; ++i)
+            plugin->processBlock(buffer, midi);
+        c = check.counts();
+    }
+    EXPECT_EQ(c.allocations, 0u);
+    EXPECT_EQ(c.frees, 0u);
+    EXPECT_EQ(c.locks, 16u);
+    plugin->releaseResources();
 }
 #endif
