@@ -129,6 +129,26 @@ std::vector<int> assignChannels(std::vector<std::pair<Port*, juce::String>> port
     return sizes;
 }
 
+// The plug-in's name, maker, URI and channel counts.
+void describe(const LilvPlugin* plugin, Plan& plan)
+{
+    auto& d = plan.description;
+    LilvNode* name = lilv_plugin_get_name(plugin);
+    d.name = juce::String::fromUTF8(lilv_node_as_string(name));
+    lilv_node_free(name);
+    if (LilvNode* author = lilv_plugin_get_author_name(plugin))
+    {
+        d.manufacturerName = juce::String::fromUTF8(lilv_node_as_string(author));
+        lilv_node_free(author);
+    }
+    d.pluginFormatName = "LV2";
+    d.fileOrIdentifier = juce::String::fromUTF8(lilv_node_as_uri(lilv_plugin_get_uri(plugin)));
+    for (auto n : plan.inputBuses)
+        d.numInputChannels += n;
+    for (auto n : plan.outputBuses)
+        d.numOutputChannels += n;
+}
+
 Plan planPorts(const World& w, const LilvPlugin* plugin)
 {
     const auto audio = w.uri(LV2_CORE__AudioPort), control = w.uri(LV2_CORE__ControlPort),
@@ -184,22 +204,7 @@ Plan planPorts(const World& w, const LilvPlugin* plugin)
     }
     plan.inputBuses = assignChannels(ins);
     plan.outputBuses = assignChannels(outs);
-
-    auto& d = plan.description;
-    LilvNode* name = lilv_plugin_get_name(plugin);
-    d.name = juce::String::fromUTF8(lilv_node_as_string(name));
-    lilv_node_free(name);
-    if (LilvNode* author = lilv_plugin_get_author_name(plugin))
-    {
-        d.manufacturerName = juce::String::fromUTF8(lilv_node_as_string(author));
-        lilv_node_free(author);
-    }
-    d.pluginFormatName = "LV2";
-    d.fileOrIdentifier = juce::String::fromUTF8(lilv_node_as_uri(lilv_plugin_get_uri(plugin)));
-    for (auto n : plan.inputBuses)
-        d.numInputChannels += n;
-    for (auto n : plan.outputBuses)
-        d.numOutputChannels += n;
+    describe(plugin, plan);
     return plan;
 }
 
