@@ -118,8 +118,11 @@ function(vantor_add_product target)
     endforeach()
   endif()
   if(TARGET ${target}_LV2 AND TARGET vantor-lv2fix)
-    # Runs after JUCE's manifest generator: list parameters get plain scale-point values.
+    # Runs after JUCE's manifest generator: list parameters get plain scale-point values and
+    # audio ports lose lv2:connectionOptional (tools/lv2fix). A rebuilt fixer relinks the
+    # plug-in, so an existing build's description is generated and fixed again.
     add_dependencies(${target}_LV2 vantor-lv2fix)
+    set_property(TARGET ${target}_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:vantor-lv2fix>")
     add_custom_command(TARGET ${target}_LV2 POST_BUILD
       COMMAND vantor-lv2fix "$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl"
       VERBATIM)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,16 +53,53 @@ inline void applyPreset(juce::AudioProcessor& processor, juce::AudioProcessorVal
             param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
-// A parameter tree of ours: the root tag, at least one entry, and every entry one of our
-// parameters with a finite value. Properties on the root are the caller's to check.
+// Why a tree read from a stored state may not replace the parameters, as one line fit to
+// show a user; empty when it may. Properties on the root are the caller's to check.
+//
+// The tree must have the parameter tree's root tag and name at least one of our
+// parameters. Entries we do not know are passed over, so a newer build's state loads what
+// this build knows; but as many products share the root tag (and a few generic IDs such as
+// "mix"), a tree with unknown entries must also name at least half of our parameters,
+// as every state of ours does (the framework writes every parameter) and no other
+// product's does. Every entry that names one of ours must be a PARAM with a finite number:
+// the framework takes any child carrying a parameter's ID for that parameter, and a
+// damaged value says nothing else in the tree can be trusted either, so it refuses the
+// whole tree rather than loading the rest.
+inline juce::String whyNotParameterTreeOf(const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& params)
+{
+    if (! tree.isValid())
+        return "it holds no readable state";
+    const auto root = params.state.getType().toString();
+    if (! tree.hasType(params.state.getType()))
+        return "it holds a " + tree.getType().toString() + " tree, not " + root;
+    const auto product = params.processor.getName();
+    std::set<juce::String> ours;
+    int unknown = 0;
+    for (const auto& entry : tree)
+    {
+        const auto id = entry["id"].toString();
+        if (params.getParameter(id) == nullptr)
+        {
+            ++unknown;
+            continue;
+        }
+        if (! entry.hasType("PARAM"))
+            return "its " + entry.getType().toString() + " entry carries the ID of the parameter " + id;
+        if (! isFiniteNumber(entry["value"]))
+            return "its value for " + id + " is not a finite number";
+        ours.insert(id);
+    }
+    const auto total = params.processor.getParameters().size();
+    if (ours.empty())
+        return "none of its parameters is " + product + "'s";
+    if (unknown > 0 && (int) ours.size() * 2 < total)
+        return "it holds parameters " + product + " does not have and only " + juce::String((int) ours.size())
+               + " of its " + juce::String(total) + ": another product's state";
+    return {};
+}
+
 inline bool isParameterTreeOf(const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& params)
 {
-    if (! tree.hasType(params.state.getType()) || tree.getNumChildren() == 0)
-        return false;
-    for (const auto& entry : tree)
-        if (! entry.hasType("PARAM") || params.getParameter(entry["id"].toString()) == nullptr
-            || ! isFiniteNumber(entry["value"]))
-            return false;
-    return true;
+    return whyNotParameterTreeOf(tree, params).isEmpty();
 }
 } // namespace vantor

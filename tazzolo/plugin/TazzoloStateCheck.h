@@ -1,11 +1,14 @@
 #pragma once
 // Which trees read from a state blob (vantor/StateReader.h) may replace the session.
 //
-// A tree may replace the session only when it is a session tree whose numbers are numbers:
-// a "nan" or "1e999" where the session keeps a count, a length or a level would mute the
-// audio (trim) or keep the window's controls chasing a value that never equals itself.
-// Values out of their ranges, unknown properties and older trees are the session's own
-// and load; their readers cope.
+// Tazzolo's tree has a root tag of its own, so the tag tells a session tree from another
+// product's state. A session tree replaces the session when its numbers are numbers: a
+// "nan" or "1e999" where the session keeps a count, a length or a level would mute the
+// audio (trim) or keep the window's controls chasing a value that never equals itself, and
+// says the rest of the tree cannot be trusted either, so the whole tree is refused. Values
+// out of their ranges, older trees and whatever this build does not know (properties,
+// children: a newer build's) are the session's own and load; their readers cope, and what
+// is unknown is saved again.
 #include "plugin/TazzoloIds.h"
 #include "vantor/StateReader.h"
 
@@ -16,17 +19,24 @@ namespace taz
 using vantor::isFiniteNumber;
 using vantor::readStateTree;
 
-// A session tree whose numeric properties, where present, are finite numbers.
-inline bool isOwnState(const juce::ValueTree& tree)
+// Why the tree may not replace the session, as one line for a user; empty when it may.
+inline juce::String whyNotOwnState(const juce::ValueTree& tree)
 {
+    if (! tree.isValid())
+        return "it holds no readable state";
     if (! tree.hasType(kState))
-        return false;
+        return "it holds a " + tree.getType().toString() + " tree, not " + kState.toString();
     for (const auto* id : { &pWorked, &pMode, &pLeft, &pWorkLen, &pBreakLen, &pPomos, &pCoffee, &pTea, &pTheme,
                             &pTrim, &pNotesSize })
     {
         if (tree.hasProperty(*id) && ! isFiniteNumber(tree[*id]))
-            return false;
+            return "its " + id->toString() + " is not a number";
     }
-    return true;
+    return {};
+}
+
+inline bool isOwnState(const juce::ValueTree& tree)
+{
+    return whyNotOwnState(tree).isEmpty();
 }
 } // namespace taz

@@ -173,6 +173,56 @@ TEST(TazzoloState, LoadingCompletesOldOrForeignTreesAndKeepsWhatTheyHold)
     }
 }
 
+// The root tag is Tazzolo's own, so it tells a session from another product's state. What
+// this build does not know (a newer build's properties and lists) loads and is saved again;
+// a number this build keeps that is not one refuses the whole tree.
+TEST(TazzoloState, LoadsWhatIsOursAndKnownAndRefusesWhatIsNotOurs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        bool loads; // then coffee is 3 and everything the tree holds is saved again
+    };
+    const Case cases[] = {
+        { "a newer build's property and list",
+          R"(<TAZZOLO coffee="3" hydration="7"><TODOS/><HABITS><habit name="walk"/></HABITS></TAZZOLO>)", true },
+        { "a newer build's number this build could not use", R"(<TAZZOLO coffee="3" streak="nan"/>)", true },
+        { "Torvak's state", R"(<PARAMS><PARAM id="dirt" value="3"/><PARAM id="mix" value="50"/></PARAMS>)", false },
+        { "Halcyra's state", R"(<PARAMS notes="U|hi" scheme="2"><PARAM id="haze" value="3"/></PARAMS>)", false },
+        { "our properties under another root", R"(<SESSION coffee="3" tea="1"/>)", false },
+        { "one of ours at nan", R"(<TAZZOLO coffee="3" tea="nan"/>)", false },
+        { "one of ours with no number", R"(<TAZZOLO coffee="3" worklen="long"/>)", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TazzoloProcessor p;
+        p.addTea(2);
+        const auto before = xmlOf(p.state);
+        loadState(p, blobFromXml(c.xml));
+        if (! c.loads)
+        {
+            EXPECT_EQ(xmlOf(p.state), before);
+            continue;
+        }
+        EXPECT_EQ((int) p.state[taz::pCoffee], 3);
+        EXPECT_EQ((int) p.state[taz::pTea], 0) << "a state replaces the session";
+        // Everything the tree held is in the next save, next to the defaults it lacked.
+        auto saved = juce::AudioProcessor::getXmlFromBinary(stateOf(p).getData(), (int) stateOf(p).getSize());
+        ASSERT_NE(saved, nullptr);
+        const auto loaded = juce::parseXML(juce::String(c.xml));
+        for (int i = 0; i < loaded->getNumAttributes(); ++i)
+            EXPECT_EQ(saved->getStringAttribute(loaded->getAttributeName(i)), loaded->getAttributeValue(i));
+        for (auto* child : loaded->getChildIterator())
+        {
+            auto* kept = saved->getChildByName(child->getTagName());
+            ASSERT_NE(kept, nullptr) << child->getTagName();
+            EXPECT_TRUE(kept->isEquivalentTo(child, false)) << child->getTagName();
+        }
+    }
+}
+
 TEST(TazzoloState, UnreadableBlobsKeepTheSessionAndStillNotify)
 {
     TazzoloProcessor p;

@@ -17,7 +17,7 @@ const std::vector<CommandSpec>& commands()
         { "render",
           { "--input", "--signal", "--output", "--rate", "--block", "--seconds", "--level", "--channels", "--tail",
             "--bits", "--idle", "--bpm" },
-          { "--realtime" },
+          { "--realtime", "--optional-unconnected" },
           true,
           true,
           false,

@@ -10,6 +10,7 @@
 #include "PluginLoader.h"
 #include "Signals.h"
 #include "StateIO.h"
+#include "StrictLv2.h"
 
 #include <juce_events/juce_events.h>
 
@@ -141,6 +142,11 @@ is spread to all, several are folded to one by their mean.
   --bpm BPM          give the plug-ins a playing transport at this tempo
   --realtime         run the plug-ins as in live use; by default they run offline
                      (as in a bounce: an LV2 plug-in's scheduled work runs at once)
+  --optional-unconnected
+                     run LV2 plug-ins by this host's own strict LV2 host instead of
+                     the framework's: ports marked lv2:connectionOptional (audio and
+                     control alike) are connected to nothing, the others get buffers,
+                     defaults and empty event input; no parameters or state
   --sidechain FILE   (after a plug-in) its side-chain input; shorter files are
                      padded with silence
 The same input and settings always give the same output file (offline, with
@@ -179,9 +185,9 @@ struct LoadedPlugin
     PluginSpec spec;
 };
 
-LoadedPlugin loadConfigured(PluginLoader& loader, const PluginSpec& spec, double rate, int block)
+LoadedPlugin loadConfigured(PluginLoader& loader, const PluginSpec& spec, double rate, int block, bool strict = false)
 {
-    LoadedPlugin p { loader.load(spec.what, rate, block), spec };
+    LoadedPlugin p { strict ? loader.loadStrictLv2(spec.what, rate, block) : loader.load(spec.what, rate, block), spec };
     if (spec.stateIn != juce::File())
         loadStateFromFile(*p.instance, spec.stateIn);
     applyAssignments(*p.instance, spec.params);
@@ -264,14 +270,14 @@ Input makeInput(const Args& args)
 }
 
 Chain buildChain(PluginLoader& loader, const std::vector<PluginSpec>& specs, const Input& in, int block,
-                 std::optional<double> bpm, bool offline, std::vector<PluginSpec>& kept)
+                 std::optional<double> bpm, bool offline, std::vector<PluginSpec>& kept, bool strict = false)
 {
     Chain chain;
     chain.setTransport(bpm);
     chain.setOffline(offline);
     for (const auto& spec : specs)
     {
-        auto p = loadConfigured(loader, spec, in.rate, block);
+        auto p = loadConfigured(loader, spec, in.rate, block, strict);
         auto& stage = chain.add(std::move(p.instance), {});
         if (spec.sidechain != juce::File())
         {
@@ -361,16 +367,29 @@ int cmdRender(PluginLoader& loader, const Args& args)
     if (args.has("--bpm"))
         bpm = args.getNumber("--bpm", 120.0, 1.0, 999.0);
     const double idle = args.getNumber("--idle", 0.0, 0.0, 3600.0);
+    const bool strict = args.flags.count("--optional-unconnected") > 0;
+    if (strict)
+        for (const auto& spec : args.chains.front())
+            if (! spec.params.empty() || spec.stateIn != juce::File() || spec.stateOut != juce::File())
+                throw UsageError("--optional-unconnected runs plug-ins without their parameters and state "
+                                 "(no --param, --param-norm, --state or --save-state)");
 
     const auto in = makeInput(args);
     std::vector<PluginSpec> specs;
-    auto chain = buildChain(loader, args.chains.front(), in, block, bpm, ! args.flags.count("--realtime"), specs);
+    auto chain = buildChain(loader, args.chains.front(), in, block, bpm, ! args.flags.count("--realtime"), specs,
+                            strict);
 
     out("render: " + chain.label() + "; " + in.description + " at " + juce::String(in.rate) + " Hz, block "
         + juce::String(block) + ", " + juce::String(in.buffer.getNumChannels()) + " ch in, "
         + juce::String(chain.outputChannels()) + " ch out");
     for (auto& note : chain.layoutNotes())
         out("note: " + note);
+    for (int i = 0; strict && i < chain.size(); ++i)
+    {
+        const auto ports = portsLeftUnconnected(*chain.stage(i).plugin);
+        out("note: " + chain.stage(i).label + ": "
+            + (ports.isEmpty() ? juce::String("no optional ports") : "left unconnected: " + ports.joinIntoString(", ")));
+    }
 
     if (idle > 0.0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil((int) std::llround(idle * 1000.0));

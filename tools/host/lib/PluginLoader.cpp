@@ -1,6 +1,7 @@
 #include "PluginLoader.h"
 
 #include "HostError.h"
+#include "StrictLv2.h"
 
 // The framework compiles lilv into juce_audio_processors; we use it directly only to
 // learn which plug-ins a bundle folder declares.
@@ -58,14 +59,7 @@ PluginLoader::~PluginLoader() = default;
 juce::String PluginLoader::lv2Version(const juce::String& uri)
 {
     if (metadata == nullptr)
-    {
-        auto path = lv2SearchPath();
-        for (auto& f : loadedLv2Folders)
-            path.addIfNotAlreadyThere(juce::File(f));
-        for (auto& f : pendingLv2Folders)
-            path.addIfNotAlreadyThere(juce::File(f));
-        metadata = std::make_unique<MetadataWorld>(path.toStringWithSeparator(":"));
-    }
+        metadata = std::make_unique<MetadataWorld>(allLv2Folders());
     auto* w = metadata->world;
     LilvNode* subject = lilv_new_uri(w, uri.toRawUTF8());
     LilvNode* release = lilv_new_uri(w, "http://usefulinc.com/ns/doap#release");
@@ -88,6 +82,16 @@ juce::String PluginLoader::lv2Version(const juce::String& uri)
     lilv_node_free(release);
     lilv_node_free(subject);
     return version;
+}
+
+juce::String PluginLoader::allLv2Folders() const
+{
+    auto path = lv2SearchPath();
+    for (auto& f : loadedLv2Folders)
+        path.addIfNotAlreadyThere(juce::File(f));
+    for (auto& f : pendingLv2Folders)
+        path.addIfNotAlreadyThere(juce::File(f));
+    return path.toStringWithSeparator(":");
 }
 
 juce::FileSearchPath PluginLoader::lv2SearchPath()
@@ -279,5 +283,13 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load(const juce::Plugin
 std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load(const juce::String& what, double rate, int block)
 {
     return load(describe(what), rate, block);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginLoader::loadStrictLv2(const juce::String& what, double rate, int block)
+{
+    const auto desc = describe(what);
+    if (desc.pluginFormatName != juce::LV2PluginFormat::getFormatName())
+        throw HostError(desc.name + " is not an LV2 plug-in: only LV2 plug-ins can leave optional ports unconnected");
+    return createStrictLv2(desc.fileOrIdentifier, allLv2Folders(), rate, block);
 }
 } // namespace vantor::host

@@ -24,6 +24,11 @@ public:
     std::unique_ptr<juce::AudioPluginInstance> load(const juce::PluginDescription& desc, double sampleRate,
                                                     int blockSize);
 
+    // An LV2 plug-in run by this host's own strict LV2 host (StrictLv2.h), which leaves
+    // every lv2:connectionOptional port unconnected; throws HostError for a VST3.
+    std::unique_ptr<juce::AudioPluginInstance> loadStrictLv2(const juce::String& what, double sampleRate,
+                                                             int blockSize);
+
     // URIs of every LV2 plug-in on the search path.
     juce::StringArray listLv2();
 
@@ -42,6 +47,7 @@ private:
     juce::LV2PluginFormat& lv2();
     juce::PluginDescription describeVst3(const juce::File& bundle, const juce::String& className);
     juce::PluginDescription describeLv2Uri(const juce::String& uri);
+    juce::String allLv2Folders() const; // the search path and every bundle's folder, ':'-joined
 
     juce::VST3PluginFormat vst3;
     // Built on first use: the LV2 format reads every bundle on the default path when it is

@@ -50,7 +50,9 @@ TEST(HostedTorvakLv2, ReportsItsIdentityAndBuses)
     ASSERT_EQ(buses.size(), 3u);
     EXPECT_EQ(buses[0].name, "Input");
     EXPECT_EQ(buses[1].name, "Sidechain");
-    EXPECT_FALSE(buses[1].enabledByDefault);
+    // Its ports are required in the fixed description (the framework's wrapper cannot run
+    // with them unconnected), so an LV2 host connects the side-chain from the start.
+    EXPECT_TRUE(buses[1].enabledByDefault);
     EXPECT_EQ(buses[2].name, "Output");
     EXPECT_EQ(listPrograms(*p), juce::StringArray { "Dod Ovod" });
 }

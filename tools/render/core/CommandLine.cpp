@@ -213,8 +213,9 @@ temporary name beside OUT and renamed when complete: a failed render leaves no O
 A progress bar shows on a terminal once a render takes longer than a second; the summary
 gives the speed as a real-time factor (seconds of audio per second of wall time).
 
-Exit codes: 0 done, 1 a file could not be read or written, 2 the command line names
-something that does not exist or is out of range.
+Exit codes: 0 done, 1 a file could not be read or written or holds nothing the product
+can use (such as another product's state), 2 the command line names something that does
+not exist or is out of range.
 )";
     if (! productLines.empty())
         h += "\n" + productLines;

@@ -29,7 +29,9 @@ struct Product
     std::function<std::vector<Setting>(juce::AudioProcessor&)> settings;
     std::string settingsHeading; // printed above --list-params when set
 
-    std::string stateRoot;       // the root element of the product's state tree
+    // Why the processor would refuse a state blob (the product's own check), as a short
+    // phrase for the user; empty when it takes the blob.
+    std::function<std::string(juce::AudioProcessor&, const juce::MemoryBlock&)> stateRefusal;
     std::string sidechainSwitch; // the switch without which the side-chain is not heard, if any
 };
 

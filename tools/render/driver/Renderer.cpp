@@ -97,8 +97,7 @@ std::vector<char> readWholeFile(const std::string& path, const char* what)
     return bytes;
 }
 
-void loadState(juce::AudioProcessor& processor, const std::string& path, const Product& product,
-               const std::vector<Setting>& settings)
+void loadState(juce::AudioProcessor& processor, const std::string& path, const Product& product)
 {
     const auto bytes = readWholeFile(path, "state");
     const auto notState = [&](const std::string& why) {
@@ -106,11 +105,10 @@ void loadState(juce::AudioProcessor& processor, const std::string& path, const P
     };
 
     juce::MemoryBlock blob;
-    std::unique_ptr<juce::XmlElement> xml;
     const juce::String text = juce::String::fromUTF8(bytes.data(), (int) bytes.size()).trimStart();
     if (text.startsWithChar('<'))
     {
-        xml = juce::parseXML(text);
+        const auto xml = juce::parseXML(text);
         if (xml == nullptr)
             throw notState("its XML does not parse");
         juce::AudioProcessor::copyXmlToBinary(*xml, blob);
@@ -118,27 +116,13 @@ void loadState(juce::AudioProcessor& processor, const std::string& path, const P
     else
     {
         blob.append(bytes.data(), bytes.size());
-        xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
-        if (xml == nullptr)
+        if (juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize()) == nullptr)
             throw notState("no state inside");
     }
-    if (xml->getTagName() != juce::String(product.stateRoot))
-        throw notState("it holds a " + xml->getTagName().toStdString() + " tree");
-
-    // A tree of parameter entries must name at least one of ours: another product's
-    // parameters would load as all defaults.
-    int withId = 0, ours = 0;
-    for (auto* child : xml->getChildIterator())
-    {
-        if (! child->hasAttribute("id"))
-            continue;
-        ++withId;
-        if (findSetting(settings, child->getStringAttribute("id").toStdString()) != nullptr)
-            ++ours;
-    }
-    if (withId > 0 && ours == 0)
-        throw notState("none of its parameters is " + product.name + "'s");
-
+    // The processor ignores a state it refuses and plays as before: defaults here, which
+    // is not what a user who names a state file asks for.
+    if (const auto why = product.stateRefusal(processor, blob); ! why.empty())
+        throw notState(why);
     processor.setStateInformation(blob.getData(), (int) blob.getSize());
 }
 
@@ -379,7 +363,7 @@ int runRenderer(int argc, char** argv, const Product& product)
         }
 
         if (! o.statePath.empty())
-            loadState(*processor, o.statePath, product, settings);
+            loadState(*processor, o.statePath, product);
         if (r.presetIndex >= 0)
             product.applyPreset(*processor, r.presetIndex);
         for (auto& [setting, value] : r.values)

@@ -2,6 +2,7 @@
 #include "Product.h"
 
 #include "plugin/HalcyraProcessor.h"
+#include "plugin/HalcyraStateCheck.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     for (const auto& preset : HalcyraProcessor::factoryPresets())
         p.presets.emplace_back(preset.name);
     p.applyPreset = [](juce::AudioProcessor& a, int i) { static_cast<HalcyraProcessor&>(a).applyPreset(i); };
-    p.stateRoot = "PARAMS";
+    p.stateRefusal = [](juce::AudioProcessor& a, const juce::MemoryBlock& b) {
+        const auto tree = halcyra::readStateTree(b.getData(), (int) b.getSize());
+        return halcyra::whyNotOwnState(tree, static_cast<HalcyraProcessor&>(a).apvts).toStdString();
+    };
     return vantor::render::runRenderer(argc, argv, p);
 }

@@ -3,6 +3,7 @@
 #include "Product.h"
 
 #include "plugin/TazzoloProcessor.h"
+#include "plugin/TazzoloStateCheck.h"
 
 #include <cmath>
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
         trim.current = [&taz] { return (float) (double) taz.state[taz::pTrim]; };
         return std::vector<vantor::render::Setting> { trim };
     };
-    p.stateRoot = "TAZZOLO";
+    p.stateRefusal = [](juce::AudioProcessor&, const juce::MemoryBlock& b) {
+        return taz::whyNotOwnState(taz::readStateTree(b.getData(), (int) b.getSize())).toStdString();
+    };
     return vantor::render::runRenderer(argc, argv, p);
 }

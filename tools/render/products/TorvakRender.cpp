@@ -2,6 +2,7 @@
 #include "Product.h"
 
 #include "plugin/TorvakProcessor.h"
+#include "plugin/TorvakStateCheck.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +18,10 @@ int main(int argc, char** argv)
     for (const auto& preset : TorvakProcessor::factoryPresets())
         p.presets.emplace_back(preset.name);
     p.applyPreset = [](juce::AudioProcessor& a, int i) { static_cast<TorvakProcessor&>(a).applyPreset(i); };
-    p.stateRoot = "PARAMS";
+    p.stateRefusal = [](juce::AudioProcessor& a, const juce::MemoryBlock& b) {
+        const auto tree = torvak::readStateTree(b.getData(), (int) b.getSize());
+        return torvak::whyNotOwnState(tree, static_cast<TorvakProcessor&>(a).apvts).toStdString();
+    };
     p.sidechainSwitch = "scext";
     return vantor::render::runRenderer(argc, argv, p);
 }

@@ -83,6 +83,7 @@ TEST_P(RenderErrors, OneLineAnExitCodeAndNoOutput)
     writeBytes(tmp / "six.wav", wavBytes(1, 6, 16, 48000, 100));
     writeBytes(tmp / "halcyra.xml", "<PARAMS><PARAM id=\"haze\" value=\"40\"/></PARAMS>");
     writeBytes(tmp / "session.xml", "<TAZZOLO trim=\"-6\"/>");
+    writeBytes(tmp / "damaged.xml", "<PARAMS><PARAM id=\"dirt\" value=\"nan\"/><PARAM id=\"mix\" value=\"50\"/></PARAMS>");
     (tmp / "folder.wav").createDirectory();
     const auto before = filesIn(tmp.dir);
 
@@ -91,7 +92,7 @@ TEST_P(RenderErrors, OneLineAnExitCodeAndNoOutput)
     {
         for (const char* name : { "in.wav", "out.wav", "missing.wav", "notes.txt", "short.wav", "eight.wav",
                                   "double.wav", "adpcm.wav", "six.wav", "folder.wav", "halcyra.xml", "session.xml",
-                                  "s.state" })
+                                  "damaged.xml", "s.state" })
             if (a == name)
                 a = path(tmp / name);
         if (a == "NOFOLDER")
@@ -133,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "StateOfAnotherProduct", { "torvak", "in.wav", "out.wav", "--state", "halcyra.xml" }, 1,
                     "is not a torvak state file (none of its parameters is Torvak's)" },
         ErrorCase { "StateOfAnotherTree", { "torvak", "in.wav", "out.wav", "--state", "session.xml" }, 1,
-                    "is not a torvak state file (it holds a TAZZOLO tree)" },
+                    "is not a torvak state file (it holds a TAZZOLO tree, not PARAMS)" },
+        ErrorCase { "StateWithADamagedValue", { "torvak", "in.wav", "out.wav", "--state", "damaged.xml" }, 1,
+                    "is not a torvak state file (its value for dirt is not a finite number)" },
         ErrorCase { "SaveStateIntoMissingFolder", { "torvak", "in.wav", "out.wav", "--save-state", "NOFOLDER" }, 1,
                     "no such folder " },
         // The command line asks for what is not there: exit code 2.
@@ -169,6 +172,63 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "NoOutputFile", { "torvak", "in.wav" }, 2, "no output file given" },
         ErrorCase { "ThreeFiles", { "torvak", "in.wav", "out.wav", "in.wav" }, 2, "one input and one output file" }),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A state another product saved is refused as its product would refuse it, in both forms
+// --save-state writes, rather than rendered at the defaults with exit code 0; a newer
+// build's state, with a parameter this one does not know, is not.
+TEST(RenderStateFiles, AnotherProductsSavedStateIsAnError)
+{
+    TempDir tmp;
+    juce::AudioBuffer<float> sine(2, 4800);
+    vantor::test::fillSine(sine, 48000.0, 220.0, 0.5f);
+    ASSERT_TRUE(vantor::test::writeWav(tmp / "in.wav", sine, 48000.0, 24));
+    std::vector<std::string> products;
+    for (const char* p : { "torvak", "halcyra", "tazzolo" })
+        if (juce::File(VANTOR_RENDER_EXE).getSiblingFile("vantor-render-" + juce::String(p)).existsAsFile())
+            products.push_back(p);
+    for (const auto& p : products)
+        for (const char* form : { ".state", ".xml" })
+            ASSERT_EQ(runRender({ p, "--save-state", path(tmp / (p + form).c_str()) }).exitCode, 0) << p << form;
+
+    const std::pair<std::string, std::string> reasons[] = {
+        { "halcyra>torvak", "it holds parameters Torvak does not have and only 2 of its 43: another product's state" },
+        { "torvak>halcyra", "it holds parameters Halcyra does not have and only 2 of its 23: another product's state" },
+        { "torvak>tazzolo", "it holds a PARAMS tree, not TAZZOLO" },
+        { "tazzolo>torvak", "it holds a TAZZOLO tree, not PARAMS" },
+    };
+    const auto before = filesIn(tmp.dir);
+    for (const auto& from : products)
+        for (const auto& to : products)
+            for (const char* form : { ".state", ".xml" })
+            {
+                if (from == to)
+                    continue;
+                SCOPED_TRACE(from + form + " given to " + to);
+                const auto run = runRender({ to, path(tmp / "in.wav"), path(tmp / "out.wav"), "--state",
+                                             path(tmp / (from + form).c_str()) });
+                EXPECT_EQ(run.exitCode, 1) << run.err;
+                EXPECT_TRUE(juce::String(run.err).startsWith("vantor-render: error: ")) << run.err;
+                EXPECT_NE(run.err.find(" is not a " + to + " state file ("), std::string::npos) << run.err;
+                for (const auto& [pair, why] : reasons)
+                {
+                    if (pair == from + ">" + to)
+                    {
+                        EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+                    }
+                }
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+                EXPECT_EQ(filesIn(tmp.dir), before);
+            }
+
+    auto newer = juce::parseXML(tmp / "torvak.xml");
+    ASSERT_NE(newer, nullptr);
+    auto* knob = newer->createNewChildElement("PARAM");
+    knob->setAttribute("id", "newknob");
+    knob->setAttribute("value", 3);
+    ASSERT_TRUE(newer->writeTo(tmp / "newer.xml"));
+    const auto run = runRender({ "torvak", path(tmp / "in.wav"), path(tmp / "out.wav"), "--state", path(tmp / "newer.xml") });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
 
 // The exit code and message of the command-line errors do not depend on the files: an
 // unknown parameter is reported even when the input is missing too.
