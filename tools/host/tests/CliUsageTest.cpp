@@ -13,6 +13,32 @@ vantor::test::RunResult host(juce::StringArray args)
     return runTool(args);
 }
 
+// Every exit-code check here and in the other tool tests rests on this: a tool that
+// crashes must not read as one that succeeded.
+TEST(ToolRunner, ReportsHowAToolEndedIncludingBySignal)
+{
+    struct Case
+    {
+        const char* script;
+        int exitCode;
+        const char* output;
+    };
+    const Case cases[] {
+        { "echo out; echo err >&2; exit 0", 0, "out\nerr\n" },
+        { "exit 3", 3, "" },
+        { "kill -SEGV $$", 128 + SIGSEGV, "" },
+        { "kill -KILL $$", 128 + SIGKILL, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = runTool({ "/bin/sh", "-c", c.script });
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.script;
+        EXPECT_EQ(r.output, c.output) << c.script;
+    }
+    EXPECT_EQ(runTool({ "/bin/sh", "-c", "sleep 5" }, 200).exitCode, -1);
+    EXPECT_EQ(runTool({ "/nonexistent/tool" }).exitCode, 127);
+}
+
 TEST(HostCli, HelpListsTheCommandsAndTheirOptions)
 {
     const auto top = host({ "--help" });
