@@ -14,7 +14,7 @@ build_pkgs=(
   libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   dpkg-dev file
 )
 test_pkgs=(
