@@ -22,12 +22,9 @@ build="${VANTOR_BUILD_DIR:-$root_dir/build}"
 say() { echo "check-debian12: $*" >&2; }
 die() { say "$*"; exit 2; }
 
-[[ $(id -u) -eq 0 ]] || die "needs root (debootstrap, chroot and mounts)"
-for tool in debootstrap chroot Xvfb xdotool xprop import sox; do
-  command -v "$tool" >/dev/null || die "$tool not found (apt-get install debootstrap xvfb xdotool x11-utils imagemagick sox)"
-done
 # shellcheck source=scripts/lib-debian12-root.sh
 source "$root_dir/scripts/lib-debian12-root.sh"
+vantor_needs Xvfb xdotool xprop import sox
 vantor_own_mount_namespace "$@"
 work="$vantor_check_dir"
 shots="${VANTOR_SHOTS:-$work/shots}"

@@ -7,11 +7,19 @@
 
 vantor_check_dir="${VANTOR_CHECK_DIR:-/var/tmp/vantor-debian12}"
 
+# Stops unless run as root with these tools (and the ones every such check needs) on the PATH.
+vantor_needs() {
+  local tool
+  [[ $(id -u) -eq 0 ]] || die "needs root (debootstrap, chroot and mounts)"
+  for tool in debootstrap chroot unshare flock "$@"; do
+    command -v "$tool" >/dev/null || die "$tool not found (scripts/deps.sh --extra installs what is missing)"
+  done
+}
+
 # Runs the calling script again, once, in a mount namespace of its own: what it mounts is seen
 # by nothing else and goes away with it, however it ends.
 vantor_own_mount_namespace() {
   [[ "${VANTOR_MOUNT_NS:-}" == "$$" ]] && return 0
-  command -v unshare >/dev/null || die "unshare not found (util-linux)"
   export VANTOR_MOUNT_NS=$$ # unshare execs in place: the script keeps its process id
   exec unshare --mount --propagation private -- "$BASH" "$0" "$@"
 }
@@ -121,6 +129,9 @@ vantor_fresh_root() {
   cp -a "$vantor_base" "$vantor_root"
   vantor_copy_apt_sources "$vantor_root"
   cp /etc/resolv.conf "$vantor_root/etc/resolv.conf"
+  # The root shares the machine's host name, which the installer writes here (sudo looks it up).
+  printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' "$(hostname)" \
+    >"$vantor_root/etc/hosts"
 }
 
 # /proc, /dev (with a /dev/shm of its own) and /sys inside the root; only within the script's

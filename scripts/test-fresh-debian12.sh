@@ -20,12 +20,9 @@ root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 say() { echo "test-fresh-debian12: $*" >&2; }
 die() { say "$*"; exit 2; }
 
-[[ $(id -u) -eq 0 ]] || die "needs root (debootstrap, chroot and mounts)"
-for tool in debootstrap chroot unshare ip git tar flock; do
-  command -v "$tool" >/dev/null || die "$tool not found (scripts/deps.sh --extra installs what is missing)"
-done
 # shellcheck source=scripts/lib-debian12-root.sh
 source "$root_dir/scripts/lib-debian12-root.sh"
+vantor_needs ip git tar
 vantor_own_mount_namespace "$@"
 
 tree="worktree"
