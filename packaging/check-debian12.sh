@@ -47,6 +47,7 @@ cleanup() {
   vantor_remove_root "${vantor_root:-}"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP # so that the exit trap runs
 vantor_fresh_root package-root
 sys="$vantor_root"
 vantor_mount_system "$sys"

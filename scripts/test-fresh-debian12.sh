@@ -40,6 +40,7 @@ took() { printf '%-28s %4d min %02d s\n' "$1" $(($2 / 60)) $(($2 % 60)); }
 vantor_make_base
 if ((vantor_base_seconds > 0)); then took "debootstrap (once)" "$vantor_base_seconds"; fi
 trap 'vantor_remove_root "${vantor_root:-}"' EXIT
+trap 'exit 130' INT TERM HUP # so that the exit trap runs
 vantor_fresh_root test-root
 sys="$vantor_root"
 vantor_mount_system "$sys"
@@ -52,16 +53,17 @@ as_user() {
   "${net[@]}" chroot "$sys" /sbin/runuser -u "$user" -- /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin \
     HOME="$home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 VANTOR_JOBS="$jobs" bash -c "cd ~/vantor && $1"
 }
-step() { # step NAME COMMAND...: runs it (stopping at its first failure) with its output in the log
-  local name="$1" start=$SECONDS status
+# step NAME COMMAND...: runs it with its output in the log and its status in step_status. It
+# stops at its first failure: never call step where errexit is off (after || or in an if).
+step() {
+  local name="$1" start=$SECONDS
   shift
   echo "==== $name" >>"$log"
   set +e
   (set -e; "$@") >>"$log" 2>&1 </dev/null
-  status=$?
+  step_status=$?
   set -e
   took "$name" $((SECONDS - start))
-  return $status
 }
 
 # What a new machine's user has before reading the README: sudo, and the checkout.
@@ -83,19 +85,20 @@ new_user() {
 }
 
 say "fresh Debian 12 in $sys, the checkout's $tree; full log in $log"
-step "new user, sudo, checkout" new_user || die "could not set up the user; see $log"
-step "scripts/deps.sh" as_user "scripts/deps.sh" || die "scripts/deps.sh failed; see $log"
+step "new user, sudo, checkout" new_user
+((step_status == 0)) || die "could not set up the user; see $log"
+step "scripts/deps.sh" as_user "scripts/deps.sh"
+((step_status == 0)) || die "scripts/deps.sh failed; see $log"
 
 # From here on no network, as the tests must need none; loopback only. A network of its own also
 # keeps the root's X displays apart from the machine's (abstract sockets are per network).
 net=(unshare --net -- sh -c 'ip link set lo up && exec "$@"' offline)
-step "build (scripts/build.sh)" as_user "scripts/build.sh -DVANTOR_BUILD_TESTS=ON" \
-  || die "the build failed; see $log"
+step "build (scripts/build.sh)" as_user "scripts/build.sh -DVANTOR_BUILD_TESTS=ON"
+((step_status == 0)) || die "the build failed; see $log"
 ctest_args=""
 if (($# > 0)); then ctest_args="$(printf ' %q' "$@")"; fi
-status=0
-step "tests (scripts/test.sh)" as_user "scripts/test.sh$ctest_args" || status=$?
+step "tests (scripts/test.sh)" as_user "scripts/test.sh$ctest_args"
 
 # ctest's summary: from its "tests passed" line to the end.
 awk '/tests passed, [0-9]+ tests failed out of/ { show = 1 } show' "$log"
-exit "$status"
+exit "$step_status"
