@@ -157,10 +157,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VANTOR_WEBSITE}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 # Linked libraries come from dpkg-shlibdeps. The framework opens the X11 libraries at run time
 # (dlopen), so shlibdeps cannot see them; it also needs a fonts.conf to find its fonts and a
-# real face to draw text with.
+# real face to draw text with: DejaVu Sans, whose oblique (Tazzolo's quotes) is in the extra set.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, fontconfig-config, fonts-dejavu-core")
+    "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, fontconfig-config, fonts-dejavu-core, fonts-dejavu-extra")
 # Opened at run time when present: JACK and the X screen-saver extension;
 # links open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0, libxss1, xdg-utils, hicolor-icon-theme")

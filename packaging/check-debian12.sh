@@ -8,26 +8,26 @@
 #
 # Default package: the newest vantor-audio_*.deb in the build folder (make it with
 # `cpack --config build/CPackConfig.cmake -B build`). Needs root, debootstrap, Xvfb,
-# xdotool, ImageMagick and sox on this machine, and Debian's package mirror.
+# xdotool, ImageMagick and sox on this machine; apt there fetches from this machine's own
+# Debian source (scripts/lib-debian12-root.sh).
 #   VANTOR_CHECK_DIR  work folder (default /var/tmp/vantor-debian12); the bare bookworm system
 #                     is kept there as base/ and copied afresh for every run
-#   VANTOR_MIRROR     Debian mirror (default http://deb.debian.org/debian)
+#   VANTOR_MIRROR     a Debian archive URI instead of this machine's own bookworm source
 #   VANTOR_SHOTS      where the screenshots go (default $VANTOR_CHECK_DIR/shots)
 # Exit status: 0 when every check passed.
 set -euo pipefail
 root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VANTOR_BUILD_DIR:-$root_dir/build}"
-work="${VANTOR_CHECK_DIR:-/var/tmp/vantor-debian12}"
-mirror="${VANTOR_MIRROR:-http://deb.debian.org/debian}"
-shots="${VANTOR_SHOTS:-$work/shots}"
 
 say() { echo "check-debian12: $*" >&2; }
 die() { say "$*"; exit 2; }
 
-[[ $(id -u) -eq 0 ]] || die "needs root (debootstrap, chroot and mounts)"
-for tool in debootstrap chroot Xvfb xdotool xprop import sox; do
-  command -v "$tool" >/dev/null || die "$tool not found (apt-get install debootstrap xvfb xdotool x11-utils imagemagick sox)"
-done
+# shellcheck source=scripts/lib-debian12-root.sh
+source "$root_dir/scripts/lib-debian12-root.sh"
+vantor_needs Xvfb xdotool xprop import sox
+vantor_own_mount_namespace "$@"
+work="$vantor_check_dir"
+shots="${VANTOR_SHOTS:-$work/shots}"
 
 deb="${1:-}"
 if [[ -z "$deb" ]]; then
@@ -37,33 +37,20 @@ fi
 [[ -f "$deb" ]] || die "no such package: $deb"
 deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
 
-mkdir -p "$work" "$shots"
-base="$work/base"
-if [[ ! -x "$base/usr/bin/apt-get" ]]; then
-  say "making a bare Debian 12 in $base (once)"
-  rm -rf "$base"
-  debootstrap --variant=minbase bookworm "$base" "$mirror" >"$work/debootstrap.log" 2>&1 \
-    || die "debootstrap failed; see $work/debootstrap.log"
-fi
-
-sys="$work/root"
-xvfb_pid=""
-mounted=()
-cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$sys"
-}
-trap cleanup EXIT
+mkdir -p "$shots"
+vantor_make_base
 
 say "fresh copy of the bare system"
-rm -rf "$sys"
-cp -a "$base" "$sys"
-cp /etc/resolv.conf "$sys/etc/resolv.conf"
-for m in proc dev sys; do
-  mount --bind "/$m" "$sys/$m" && mounted+=("$sys/$m")
-done
+xvfb_pid=""
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  vantor_remove_root "${vantor_root:-}"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP # so that the exit trap runs
+vantor_fresh_root package-root
+sys="$vantor_root"
+vantor_mount_system "$sys"
 
 # A display of our own, its socket shared with the chroot.
 for n in $(seq 150 199); do
@@ -76,7 +63,7 @@ for n in $(seq 150 199); do
 done
 [[ -n "$xvfb_pid" ]] || die "no free X display"
 mkdir -p "$sys/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$sys/tmp/.X11-unix" && mounted+=("$sys/tmp/.X11-unix")
+mount --bind /tmp/.X11-unix "$sys/tmp/.X11-unix"
 
 in_sys() { chroot "$sys" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 

@@ -4,7 +4,8 @@
 #   scripts/deps.sh            build + run + test packages
 #   scripts/deps.sh --extra    also the fuzzing/sanitizer toolchain, the
 #                              peer LV2 plug-ins used for side-by-side benchmarks,
-#                              and the packaging maintainer tools (packaging/)
+#                              and the tools of the fresh Debian 12 checks (packaging/,
+#                              scripts/test-fresh-debian12.sh)
 set -euo pipefail
 
 build_pkgs=(
@@ -14,7 +15,7 @@ build_pkgs=(
   libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   dpkg-dev file
 )
 test_pkgs=(
@@ -25,7 +26,7 @@ test_pkgs=(
 extra_pkgs=(
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
   guitarix-lv2 dragonfly-reverb-lv2 lsp-plugins-lv2 x42-plugins
-  debootstrap librsvg2-bin
+  debootstrap iproute2 git librsvg2-bin
 )
 
 pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}")

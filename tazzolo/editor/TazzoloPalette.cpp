@@ -25,10 +25,11 @@ const FaceChoice& faceChoice()
         FaceChoice c;
         const auto families = juce::Font::findAllTypefaceNames();
         // Without the family itself, a face drawn to the same measures keeps the layout as
-        // designed (labels sized to their text); the framework's default face comes last.
+        // designed (labels sized to their text). DejaVu Sans, which the package depends on, is
+        // the face every machine has; the framework's placeholder is only a last resort.
         c.family = juce::Font::getDefaultSansSerifFontName();
         for (const char* name : { "Helvetica Neue", "Helvetica", "Nimbus Sans", "Nimbus Sans L", "TeX Gyre Heros",
-                                  "Liberation Sans", "Arimo" })
+                                  "Liberation Sans", "Arimo", "DejaVu Sans" })
             if (families.contains(name, true))
             {
                 c.family = name;

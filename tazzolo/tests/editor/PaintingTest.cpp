@@ -75,6 +75,8 @@ TEST(TazzoloPainting, TextFacesExistOnThisMachine)
         EXPECT_FALSE(glyphs.getBoundingBox(0, -1, true).isEmpty());
     }
     EXPECT_GT(taz::tw(13.0f, true).getStringWidthFloat("open"), taz::tw(13.0f, false).getStringWidthFloat("open"));
+    // The quote strip's face is a slanted one of its own, not the upright face again.
+    EXPECT_NE(taz::twItalic(11.5f).getTypefaceStyle(), taz::tw(13.0f, false).getTypefaceStyle());
 }
 
 TEST(TazzoloPainting, TimerTextSizesAtBothDials)
