@@ -42,7 +42,8 @@ public:
     }
 
     // Writer side. Appends (a[i] + b[i]) * 0.5 for as many of the n samples as fit; b may be
-    // the same pointer as a, which stores a unchanged. Returns how many were stored.
+    // the same pointer as a, which stores a unchanged. Returns how many were stored. Where
+    // the sum of two finite samples overflows, their halves are added instead.
     int write(const float* a, const float* b, int n) noexcept
     {
         if (n <= 0)
@@ -56,9 +57,9 @@ public:
         const auto first = std::min((size_t) m, slots.size() - idx);
         float* dst = slots.data();
         for (size_t i = 0; i < first; ++i)
-            dst[idx + i] = (a[i] + b[i]) * 0.5f;
+            dst[idx + i] = mean(a[i], b[i]);
         for (size_t i = first; i < (size_t) m; ++i)
-            dst[i - first] = (a[i] + b[i]) * 0.5f;
+            dst[i - first] = mean(a[i], b[i]);
 
         writePos.store(w + (std::uint64_t) m, std::memory_order_release);
         return m;
@@ -109,6 +110,13 @@ public:
     }
 
 private:
+    // Halving first would round the smallest normal values, so it is only the fallback.
+    static float mean(float a, float b) noexcept
+    {
+        const float m = (a + b) * 0.5f;
+        return m - m == 0.0f ? m : a * 0.5f + b * 0.5f;
+    }
+
     static constexpr std::uint64_t kReaderBusy = std::uint64_t { 1 } << 63;
 
     std::vector<float> slots;

@@ -3,6 +3,7 @@
 #include "editor/TazzoloEditor.h"
 #include "plugin/TazzoloStateCheck.h"
 #include "plugin/TazzoloAutosave.h"
+#include "vantor/SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,8 +269,10 @@ void TazzoloProcessor::addTea(int delta)
 }
 
 //==============================================================================
-void TazzoloProcessor::prepareToPlay(double rate, int)
+void TazzoloProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBlock)
 {
+    // processBlock goes by the rate recorded here (hosts have recorded it already).
+    setRateAndBufferSizeDetails(rate, maximumExpectedSamplesPerBlock);
     sampleRate = rate > 0.0 ? rate : 44100.0;
 }
 
@@ -289,24 +292,42 @@ void TazzoloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         if (auto pos = head->getPosition())
             hostPlaying.store(pos->getIsPlaying());
 
+    // The trim; then a sample that is not finite (or that the trim took past the float range)
+    // plays as silence, so that neither the output, the meter nor the tuner ever holds one.
     const float g = trimGain.load();
-    if (g != 1.0f)
-        for (int ch = 0; ch < n; ++ch)
-            juce::FloatVectorOperations::multiply(buffer.getWritePointer(ch), g, numSamples);
+    for (int ch = 0; ch < n; ++ch)
+    {
+        float* x = buffer.getWritePointer(ch);
+        if (g != 1.0f)
+            juce::FloatVectorOperations::multiply(x, g, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = x[i] - x[i] == 0.0f ? x[i] : 0.0f; // NaN for NaN and both infinities
+    }
+
+    // At a rate outside the supported range the track still passes, trimmed, but nothing
+    // that depends on the rate runs: the tuner would misread it and the chime mistune.
+    if (! vantor::isSupportedSampleRate(getSampleRate()))
+    {
+        for (auto* level : { &peakL, &peakR, &rmsL, &rmsR })
+            level->store(0.0f);
+        return;
+    }
 
     // Levels after the trim and before the chime: the meter shows the track, not the bell.
+    // The squares add up in double, where even the loudest float squared stays finite.
     float peak[2] = { 0.0f, 0.0f }, rms[2] = { 0.0f, 0.0f };
     for (int ch = 0; ch < juce::jmin(n, 2); ++ch)
     {
         const float* x = buffer.getReadPointer(ch);
-        float sumSq = 0.0f, p = 0.0f;
+        double sumSq = 0.0;
+        float p = 0.0f;
         for (int i = 0; i < numSamples; ++i)
         {
             p = juce::jmax(p, std::abs(x[i]));
-            sumSq += x[i] * x[i];
+            sumSq += (double) x[i] * x[i];
         }
         peak[ch] = p;
-        rms[ch] = numSamples > 0 ? std::sqrt(sumSq / (float) numSamples) : 0.0f;
+        rms[ch] = numSamples > 0 ? (float) std::sqrt(sumSq / numSamples) : 0.0f;
     }
     if (n == 1)
     {
