@@ -90,8 +90,10 @@ TEST(HalcyraSafety, AbsurdlyLoudInputKeepsEveryStateFinite)
         { "full-scale square", [](int i) { return (i / 218) % 2 == 0 ? 1.0f : -1.0f; } },
         { "full-scale DC", [](int) { return 1.0f; } },
     };
+    HalcyraParams dry; // 1.5 x the input reaches the limiter
+    dry.mix = 0.0f;
     for (const auto& c : cases)
-        for (const auto& p : { HalcyraParams {}, everyStage(), extreme() })
+        for (const auto& p : { HalcyraParams {}, dry, everyStage(), extreme() })
         {
             HalcyraEngine e(sr, 2);
             e.prepare(sr, 512, 2);
