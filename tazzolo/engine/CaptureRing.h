@@ -41,9 +41,9 @@ public:
         return (int) (w - std::min(w, r));
     }
 
-    // Writer side. Appends (a[i] + b[i]) * 0.5 for as many of the n samples as fit; b may be
-    // the same pointer as a, which stores a unchanged. Returns how many were stored. Where
-    // the sum of two finite samples overflows, their halves are added instead.
+    // Writer side. Appends (a[i] + b[i]) * 0.5 for as many of the n samples as fit, finite
+    // for any two finite samples; b may be the same pointer as a, which stores a unchanged.
+    // Returns how many were stored.
     int write(const float* a, const float* b, int n) noexcept
     {
         if (n <= 0)
@@ -110,12 +110,9 @@ public:
     }
 
 private:
-    // Halving first would round the smallest normal values, so it is only the fallback.
-    static float mean(float a, float b) noexcept
-    {
-        const float m = (a + b) * 0.5f;
-        return m - m == 0.0f ? m : a * 0.5f + b * 0.5f;
-    }
+    // In double the sum cannot overflow, and rounding once to float gives what the float
+    // arithmetic gives (double carries more than twice float's precision).
+    static float mean(float a, float b) noexcept { return (float) (((double) a + (double) b) * 0.5); }
 
     static constexpr std::uint64_t kReaderBusy = std::uint64_t { 1 } << 63;
 

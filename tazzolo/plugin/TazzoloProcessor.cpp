@@ -295,13 +295,16 @@ void TazzoloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     // The trim; then a sample that is not finite (or that the trim took past the float range)
     // plays as silence, so that neither the output, the meter nor the tuner ever holds one.
     const float g = trimGain.load();
+    const auto finiteOrSilence = [](float v) { return v - v == 0.0f ? v : 0.0f; }; // NaN for NaN and infinities
     for (int ch = 0; ch < n; ++ch)
     {
         float* x = buffer.getWritePointer(ch);
         if (g != 1.0f)
-            juce::FloatVectorOperations::multiply(x, g, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = x[i] - x[i] == 0.0f ? x[i] : 0.0f; // NaN for NaN and both infinities
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = finiteOrSilence(x[i] * g);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = finiteOrSilence(x[i]);
     }
 
     // At a rate outside the supported range the track still passes, trimmed, but nothing
@@ -314,20 +317,26 @@ void TazzoloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     // Levels after the trim and before the chime: the meter shows the track, not the bell.
-    // The squares add up in double, where even the loudest float squared stays finite.
     float peak[2] = { 0.0f, 0.0f }, rms[2] = { 0.0f, 0.0f };
     for (int ch = 0; ch < juce::jmin(n, 2); ++ch)
     {
         const float* x = buffer.getReadPointer(ch);
-        double sumSq = 0.0;
-        float p = 0.0f;
+        float sumSq = 0.0f, p = 0.0f;
         for (int i = 0; i < numSamples; ++i)
         {
             p = juce::jmax(p, std::abs(x[i]));
-            sumSq += (double) x[i] * x[i];
+            sumSq += x[i] * x[i];
         }
         peak[ch] = p;
-        rms[ch] = numSamples > 0 ? (float) std::sqrt(sumSq / numSamples) : 0.0f;
+        rms[ch] = numSamples > 0 ? std::sqrt(sumSq / (float) numSamples) : 0.0f;
+        // Samples beyond 1.8e19 square past the float range: such a block adds up in double.
+        if (! std::isfinite(sumSq))
+        {
+            double wide = 0.0;
+            for (int i = 0; i < numSamples; ++i)
+                wide += (double) x[i] * x[i];
+            rms[ch] = (float) std::sqrt(wide / numSamples);
+        }
     }
     if (n == 1)
     {
