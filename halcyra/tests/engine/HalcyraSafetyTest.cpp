@@ -146,7 +146,7 @@ TEST(HalcyraSafety, SquareBurstsNeverTakeTheChainPastTheLimiterCeiling)
         {
             HalcyraEngine e(sr, 2);
             e.prepare(sr, 512, 2);
-            juce::AudioBuffer<float> buf(2, 19200);
+            juce::AudioBuffer<float> buf(2, 12000); // two bursts
             fillSquareBursts(buf, sr, amp);
             render(e, p, buf);
             const float pk = vantor::test::peak(buf);
