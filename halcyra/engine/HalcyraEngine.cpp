@@ -65,6 +65,19 @@ inline float softClip(float o) noexcept
     return mag > 0.85f ? shaped : o;
 }
 
+// The safety limiter's ceiling, which the chain's output never passes (the output volume
+// comes after it).
+constexpr float kCeiling = 0.86f;
+
+// The gain of a limiter holding kCeiling, its envelope env moving on to the level e of this
+// sample: the envelope rises fast and falls slowly, and the gain never lets this sample
+// through above the ceiling while the envelope is still catching up with an onset.
+inline float limiterGain(float& env, float e) noexcept
+{
+    env += (e - env) * fast::pick(e > env, 0.35f, 0.0006f);
+    return kCeiling / juce::jmax(env, e, kCeiling);
+}
+
 // Unity gain for quiet signals; louder ones round off harder as the drive rises.
 inline float saturate(float x, float drive) noexcept { return fast::tanh(drive * x) / drive; }
 
@@ -154,7 +167,7 @@ void HalcyraEngine::reset()
     resetReverb();
 
     hazeLp[0] = hazeLp[1] = 0.0f;
-    limEnv = sqEnv = 0.0f;
+    limEnv = sqEnv = crtLimEnv = 0.0f;
     rumble = rumbleLp = hiss = drop = 0.0f;
     readPhase = 0.0f;
     fadeCounter = 0;
@@ -786,6 +799,9 @@ HALCYRA_HOT void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
     for (int start = 0; start < n; start += kChunk)
     {
         const int len = juce::jmin(kChunk, n - start);
+        conditionInput(left + start, len);
+        if (right != nullptr)
+            conditionInput(right + start, len);
         const float* inL = left + start;
         const float* inR = right != nullptr ? right + start : inL;
         float* xL = chunkXL;
@@ -963,9 +979,7 @@ HALCYRA_HOT void HalcyraEngine::process(juce::AudioBuffer<float>& buffer)
                 const float m = mix[i];
                 const float oL = 1.5f * (yL * m + inL[i] * (1.0f - m));
                 const float oR = 1.5f * (yR * m + inR[i] * (1.0f - m));
-                const float e = juce::jmax(std::abs(oL), std::abs(oR));
-                env += (e - env) * fast::pick(e > env, 0.35f, 0.0006f);
-                const float limGain = 0.86f / juce::jmax(env, 0.86f); // 1 until the envelope passes 0.86
+                const float limGain = limiterGain(env, juce::jmax(std::abs(oL), std::abs(oR)));
                 xL[i] = oL * limGain;
                 xR[i] = oR * limGain;
             }
@@ -1027,7 +1041,9 @@ HALCYRA_HOT void HalcyraEngine::crtBlock(float* xL, float* xR, int n) noexcept
         for (int i = 0; i < n; ++i)
             hL[i] = hR[i] = 0.5f * (hL[i] + hR[i]);
 
-    float env = sqEnv;
+    // Squash, then the stage's own limiter: the squash envelope lags onsets, so its make-up
+    // gain would lift them past the ceiling the safety limiter held before the stage.
+    float env = sqEnv, limEnvOut = crtLimEnv;
     const float sq = squash, boost = 1.0f + 0.8f * squash;
     for (int i = 0; i < n; ++i)
     {
@@ -1036,8 +1052,11 @@ HALCYRA_HOT void HalcyraEngine::crtBlock(float* xL, float* xR, int n) noexcept
         env += (eq - env) * fast::pick(eq > env, 0.3f, 0.01f);
         // Exactly 1 while the envelope is at or below 0.25.
         const float g = (0.25f / juce::jmax(env, 0.25f) - 1.0f) * sq + 1.0f;
-        xL[i] = qL * g * boost;
-        xR[i] = qR * g * boost;
+        const float oL = qL * g * boost, oR = qR * g * boost;
+        const float limGain = limiterGain(limEnvOut, juce::jmax(std::abs(oL), std::abs(oR)));
+        xL[i] = oL * limGain;
+        xR[i] = oR * limGain;
     }
     sqEnv = env;
+    crtLimEnv = limEnvOut;
 }

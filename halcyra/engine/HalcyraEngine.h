@@ -12,8 +12,10 @@
 
 // Halcyra's sound: haze, a slowed tape voice with wow and flutter, reverse swells, a
 // shimmering feedback-network reverb, chorus, a static bed, warmth and glue, the dry/wet
-// mix, a safety limiter, soft clipping and an optional CRT stage, then the output volume.
-// Works in place on one or two channels; every buffer is allocated in prepare().
+// mix, a safety limiter, soft clipping and an optional CRT stage (ending in a limiter of its
+// own), then the output volume. Up to the volume the signal never passes the limiters'
+// ceiling of 0.86. Works in place on one or two channels; every buffer is allocated in
+// prepare().
 class HalcyraEngine
 {
 public:
@@ -96,6 +98,21 @@ private:
         return b + (data[far] - b) * frac;
     }
     static float readInterp(const Delay& d, float delay) noexcept { return readAt(d.buf.data(), d.len, d.index, delay); }
+
+    // What process() makes of each input sample before any stage keeps it: one that is not
+    // finite plays as silence, and one beyond any real level (+60 dBFS) is held there, so
+    // that no product in the chain can overflow and the limiter is never blinded for long.
+    static constexpr float kInputLimit = 1000.0f;
+    static float conditioned(float x) noexcept
+    {
+        const float held = juce::jlimit(-kInputLimit, kInputLimit, x);
+        return x - x == 0.0f ? held : 0.0f; // NaN for NaN and both infinities
+    }
+    static void conditionInput(float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = conditioned(x[i]);
+    }
 
     // A Schroeder all-pass (store v = x + g d, output d - g v) over a block, in runs that end
     // at its wrap point. A run never reaches a value it wrote itself, so it has no dependence
@@ -226,7 +243,7 @@ private:
 
     // Filter and envelope states.
     float hazeLp[2] {}, preLp[2] {}, postLp[2] {}, warmLp[2] {};
-    float glueEnv = 0.0f, limEnv = 0.0f, sqEnv = 0.0f;
+    float glueEnv = 0.0f, limEnv = 0.0f, sqEnv = 0.0f, crtLimEnv = 0.0f;
     float heldL = 0.0f, heldR = 0.0f;
     int holdCounter = 0;
 

@@ -3,6 +3,7 @@
 #include "editor/HalcyraEditor.h"
 #include "plugin/HalcyraStateCheck.h"
 #include "plugin/HalcyraAutosave.h"
+#include "vantor/SampleRates.h"
 
 namespace
 {
@@ -142,7 +143,10 @@ bool HalcyraProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 
 void HalcyraProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    engine.prepare(sampleRate, samplesPerBlock, getTotalNumOutputChannels());
+    // processBlock goes by the rate recorded here (hosts have recorded it already).
+    setRateAndBufferSizeDetails(sampleRate, samplesPerBlock);
+    if (vantor::isSupportedSampleRate(sampleRate))
+        engine.prepare(sampleRate, samplesPerBlock, getTotalNumOutputChannels());
 }
 
 HalcyraParams HalcyraProcessor::readParams() const noexcept
@@ -184,6 +188,13 @@ HalcyraParams HalcyraProcessor::readParams() const noexcept
 void HalcyraProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    // Not prepared at a rate the engine can run at: silence.
+    if (! vantor::isSupportedSampleRate(getSampleRate()))
+    {
+        buffer.clear();
+        return;
+    }
 
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear(ch, 0, buffer.getNumSamples());

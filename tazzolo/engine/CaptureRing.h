@@ -41,8 +41,9 @@ public:
         return (int) (w - std::min(w, r));
     }
 
-    // Writer side. Appends (a[i] + b[i]) * 0.5 for as many of the n samples as fit; b may be
-    // the same pointer as a, which stores a unchanged. Returns how many were stored.
+    // Writer side. Appends (a[i] + b[i]) * 0.5 for as many of the n samples as fit, finite
+    // for any two finite samples; b may be the same pointer as a, which stores a unchanged.
+    // Returns how many were stored.
     int write(const float* a, const float* b, int n) noexcept
     {
         if (n <= 0)
@@ -56,9 +57,9 @@ public:
         const auto first = std::min((size_t) m, slots.size() - idx);
         float* dst = slots.data();
         for (size_t i = 0; i < first; ++i)
-            dst[idx + i] = (a[i] + b[i]) * 0.5f;
+            dst[idx + i] = mean(a[i], b[i]);
         for (size_t i = first; i < (size_t) m; ++i)
-            dst[i - first] = (a[i] + b[i]) * 0.5f;
+            dst[i - first] = mean(a[i], b[i]);
 
         writePos.store(w + (std::uint64_t) m, std::memory_order_release);
         return m;
@@ -109,6 +110,10 @@ public:
     }
 
 private:
+    // In double the sum cannot overflow, and rounding once to float gives what the float
+    // arithmetic gives (double carries more than twice float's precision).
+    static float mean(float a, float b) noexcept { return (float) (((double) a + (double) b) * 0.5); }
+
     static constexpr std::uint64_t kReaderBusy = std::uint64_t { 1 } << 63;
 
     std::vector<float> slots;

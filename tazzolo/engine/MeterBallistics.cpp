@@ -27,10 +27,12 @@ void smooth(float& s, float rms) noexcept
 
 void MeterBallistics::tick(float peakL, float peakR, float rmsL, float rmsR) noexcept
 {
-    smooth(rmsSmoothL, rmsL);
-    smooth(rmsSmoothR, rmsR);
-    peakHoldL = std::max(peakL, peakHoldL * kPeakKeep);
-    peakHoldR = std::max(peakR, peakHoldR * kPeakKeep);
+    // A level that is not finite reads as silence: once taken in, it would stay for good.
+    const auto level = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    smooth(rmsSmoothL, level(rmsL));
+    smooth(rmsSmoothR, level(rmsR));
+    peakHoldL = std::max(level(peakL), peakHoldL * kPeakKeep);
+    peakHoldR = std::max(level(peakR), peakHoldR * kPeakKeep);
 
     const float t = needleTarget();
     needleVel = ((t - needlePos) * kSpring + needleVel) * kDamping;

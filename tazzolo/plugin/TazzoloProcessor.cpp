@@ -3,6 +3,7 @@
 #include "editor/TazzoloEditor.h"
 #include "plugin/TazzoloStateCheck.h"
 #include "plugin/TazzoloAutosave.h"
+#include "vantor/SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,8 +269,10 @@ void TazzoloProcessor::addTea(int delta)
 }
 
 //==============================================================================
-void TazzoloProcessor::prepareToPlay(double rate, int)
+void TazzoloProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBlock)
 {
+    // processBlock goes by the rate recorded here (hosts have recorded it already).
+    setRateAndBufferSizeDetails(rate, maximumExpectedSamplesPerBlock);
     sampleRate = rate > 0.0 ? rate : 44100.0;
 }
 
@@ -289,10 +292,29 @@ void TazzoloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         if (auto pos = head->getPosition())
             hostPlaying.store(pos->getIsPlaying());
 
+    // The trim; then a sample that is not finite (or that the trim took past the float range)
+    // plays as silence, so that neither the output, the meter nor the tuner ever holds one.
     const float g = trimGain.load();
-    if (g != 1.0f)
-        for (int ch = 0; ch < n; ++ch)
-            juce::FloatVectorOperations::multiply(buffer.getWritePointer(ch), g, numSamples);
+    const auto finiteOrSilence = [](float v) { return v - v == 0.0f ? v : 0.0f; }; // NaN for NaN and infinities
+    for (int ch = 0; ch < n; ++ch)
+    {
+        float* x = buffer.getWritePointer(ch);
+        if (g != 1.0f)
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = finiteOrSilence(x[i] * g);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = finiteOrSilence(x[i]);
+    }
+
+    // At a rate outside the supported range the track still passes, trimmed, but nothing
+    // that depends on the rate runs: the tuner would misread it and the chime mistune.
+    if (! vantor::isSupportedSampleRate(getSampleRate()))
+    {
+        for (auto* level : { &peakL, &peakR, &rmsL, &rmsR })
+            level->store(0.0f);
+        return;
+    }
 
     // Levels after the trim and before the chime: the meter shows the track, not the bell.
     float peak[2] = { 0.0f, 0.0f }, rms[2] = { 0.0f, 0.0f };
@@ -307,6 +329,14 @@ void TazzoloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
         peak[ch] = p;
         rms[ch] = numSamples > 0 ? std::sqrt(sumSq / (float) numSamples) : 0.0f;
+        // Samples beyond 1.8e19 square past the float range: such a block adds up in double.
+        if (! std::isfinite(sumSq))
+        {
+            double wide = 0.0;
+            for (int i = 0; i < numSamples; ++i)
+                wide += (double) x[i] * x[i];
+            rms[ch] = (float) std::sqrt(wide / numSamples);
+        }
     }
     if (n == 1)
     {

@@ -3,6 +3,7 @@
 #include "editor/TorvakEditor.h"
 #include "plugin/TorvakAutosave.h"
 #include "plugin/TorvakStateCheck.h"
+#include "vantor/SampleRates.h"
 
 namespace
 {
@@ -160,6 +161,10 @@ bool TorvakProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 
 void TorvakProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
+    // processBlock goes by the rate recorded here (hosts have recorded it already).
+    setRateAndBufferSizeDetails(sampleRate, samplesPerBlock);
+    if (! vantor::isSupportedSampleRate(sampleRate))
+        return;
     const auto* out = getBus(false, 0);
     engine.prepare(sampleRate, samplesPerBlock, out != nullptr ? out->getNumberOfChannels() : 0);
 }
@@ -220,6 +225,13 @@ BasseParams TorvakProcessor::readParams() const noexcept
 void TorvakProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    // Not prepared at a rate the engine can run at: silence.
+    if (! vantor::isSupportedSampleRate(getSampleRate()))
+    {
+        buffer.clear();
+        return;
+    }
 
     auto main = getBusCount(false) > 0 ? getBusBuffer(buffer, false, 0)
                                        : juce::AudioBuffer<float>(buffer.getArrayOfWritePointers(), 0,

@@ -13,31 +13,8 @@
 
 namespace
 {
-HalcyraParams everyStage()
-{
-    HalcyraParams p;
-    p.shimmer = 0.7f;
-    p.crt = true;
-    p.crtMono = false;
-    p.staticAmt = 0.5f;
-    p.noise = 3;
-    p.reverse = 0.8f;
-    p.chorus = 0.9f;
-    return p;
-}
-
-HalcyraParams extreme()
-{
-    HalcyraParams p = everyStage();
-    p.noise = 2;
-    p.mood = 3;
-    p.size = p.decay = p.floatAmt = 1.0f;
-    p.predelayMs = 120.0f;
-    p.slow = 0.0f;
-    p.crtRate = 8000.0f;
-    p.squash = p.staticTone = p.glue = p.warmth = p.hazeDrive = p.smear = p.haze = 1.0f;
-    return p;
-}
+using halcyra::test::everyStage;
+using halcyra::test::extreme;
 
 // Everything that can stop does: a ramp down to each stage's threshold and back up.
 HalcyraParams quiet()

@@ -3,6 +3,7 @@
 #include "engine/HalcyraEngine.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 struct HalcyraEngineProbe
@@ -90,6 +91,17 @@ struct HalcyraEngineProbe
             r->setTargetValue(to);
     }
 
+    // A limiter at 0.86 on the pair: the envelope follows the louder side, and no sample
+    // leaves above the ceiling.
+    static void limit(float& env, float& oL, float& oR)
+    {
+        const float level = std::max(std::abs(oL), std::abs(oR));
+        env += (level - env) * (level > env ? 0.35f : 0.0006f);
+        const float over = std::max({ env, level, 0.86f });
+        oL *= 0.86f / over;
+        oR *= 0.86f / over;
+    }
+
     // process() as the chain reads, one sample frame at a time through the per-sample
     // stages, with plain arithmetic (the library's power function) between them. The
     // oscillators are anchored where process() anchors them, every chunk from the block's
@@ -110,7 +122,8 @@ struct HalcyraEngineProbe
         {
             if (i % kChunk == 0)
                 e.anchorOscillators();
-            const float inL = left[i], inR = right != nullptr ? right[i] : inL;
+            const float inL = HalcyraEngine::conditioned(left[i]);
+            const float inR = right != nullptr ? HalcyraEngine::conditioned(right[i]) : inL;
 
             e.driveNow = e.driveRamp.getNextValue();
             e.smearNow = e.smearRamp.getNextValue();
@@ -168,13 +181,7 @@ struct HalcyraEngineProbe
             }
             const float m = e.mixRamp.getNextValue();
             float oL = 1.5f * (yL * m + inL * (1.0f - m)), oR = 1.5f * (yR * m + inR * (1.0f - m));
-            const float level = std::max(std::abs(oL), std::abs(oR));
-            e.limEnv += (level - e.limEnv) * (level > e.limEnv ? 0.35f : 0.0006f);
-            if (e.limEnv > 0.86f)
-            {
-                oL *= 0.86f / e.limEnv;
-                oR *= 0.86f / e.limEnv;
-            }
+            limit(e.limEnv, oL, oR);
             for (float* o : { &oL, &oR })
                 if (std::abs(*o) > 0.85f)
                     *o = std::copysign(0.85f + 0.15f * halcyra::fast::tanh((std::abs(*o) - 0.85f) / 0.15f), *o);
@@ -198,12 +205,63 @@ struct HalcyraEngineProbe
                 }
                 oL = qL * (1.0f + 0.8f * e.squash);
                 oR = qR * (1.0f + 0.8f * e.squash);
+                limit(e.crtLimEnv, oL, oR);
             }
             const float v = e.outRamp.getNextValue();
             left[i] = oL * v;
             if (right != nullptr)
                 right[i] = oR * v;
         }
+    }
+
+    // The first of the engine's signal states (filters, envelopes, every delay line)
+    // that holds a value that is not finite or above `bound` in size, or "" when none does.
+    std::string stateOutside(float bound) const
+    {
+        const auto bad = [bound](float v) { return ! (std::abs(v) <= bound); };
+        const auto any = [&](const float* v, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                if (bad(v[i]))
+                    return true;
+            return false;
+        };
+        const auto line = [&](const HalcyraEngine::Delay& d) { return any(d.buf.data(), d.buf.size()); };
+        const std::pair<const char*, std::vector<float>> scalars[] = {
+            { "filters", { e.hazeLp[0], e.hazeLp[1], e.preLp[0], e.preLp[1], e.postLp[0], e.postLp[1], e.warmLp[0],
+                           e.warmLp[1] } },
+            { "envelopes", { e.glueEnv, e.limEnv, e.sqEnv, e.crtLimEnv, e.heldL, e.heldR } },
+            { "static bed", { e.rumble, e.rumbleLp, e.hiss, e.crackleAmp, e.drop } },
+            { "reverb lines' filters", { e.lineDamp, e.lineDamp + 8 } },
+            { "reverb lines' DC blockers", { e.lineDc, e.lineDc + 8 } },
+            { "shimmer voice", { e.shimLp, e.shimSt } },
+        };
+        for (const auto& [name, values] : scalars)
+            if (any(values.data(), values.size()))
+                return name;
+        for (const auto& chain : e.smearStages)
+            for (const auto& st : chain)
+                if (line(st))
+                    return "smear";
+        if (line(e.pitchBuf))
+            return "pitch buffer";
+        if (line(e.reverseBuf))
+            return "reverse buffer";
+        for (const auto& b : e.chorusBuf)
+            if (line(b))
+                return "chorus buffer";
+        for (const auto& b : e.preBuf)
+            if (line(b))
+                return "pre-delay";
+        for (const auto& chain : e.diffusers)
+            for (const auto& st : chain)
+                if (line(st))
+                    return "diffusers";
+        for (const auto& l : e.lines)
+            if (line(l))
+                return "reverb lines";
+        if (line(e.shimBuf))
+            return "shimmer buffer";
+        return {};
     }
 
     float t60() const { return e.t60; }
@@ -222,3 +280,46 @@ struct HalcyraEngineProbe
         return true;
     }
 };
+
+namespace halcyra::test
+{
+// Every optional stage on.
+inline HalcyraParams everyStage()
+{
+    HalcyraParams p;
+    p.shimmer = 0.7f;
+    p.crt = true;
+    p.crtMono = false;
+    p.staticAmt = 0.5f;
+    p.noise = 3;
+    p.reverse = 0.8f;
+    p.chorus = 0.9f;
+    return p;
+}
+
+// Every stage on, and the controls that lengthen, darken, drive or crush at their ends.
+inline HalcyraParams extreme()
+{
+    HalcyraParams p = everyStage();
+    p.noise = 2;
+    p.mood = 3;
+    p.size = p.decay = p.floatAmt = 1.0f;
+    p.predelayMs = 120.0f;
+    p.slow = 0.0f;
+    p.crtRate = 8000.0f;
+    p.squash = p.staticTone = p.glue = p.warmth = p.hazeDrive = p.smear = p.haze = 1.0f;
+    return p;
+}
+
+// Processes the buffer in place in blocks, handing the record over before each block.
+inline void render(HalcyraEngine& e, const HalcyraParams& p, juce::AudioBuffer<float>& buf, int block = 512)
+{
+    for (int start = 0; start < buf.getNumSamples(); start += block)
+    {
+        const int n = std::min(block, buf.getNumSamples() - start);
+        juce::AudioBuffer<float> view(buf.getArrayOfWritePointers(), buf.getNumChannels(), start, n);
+        e.setParams(p);
+        e.process(view);
+    }
+}
+} // namespace halcyra::test

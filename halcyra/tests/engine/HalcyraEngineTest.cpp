@@ -8,22 +8,11 @@
 #include <cmath>
 #include <set>
 
+using halcyra::test::render;
 using vantor::test::fillSine;
 
 namespace
 {
-// Processes the buffer in place in blocks, handing the record over before each block.
-void render(HalcyraEngine& e, const HalcyraParams& p, juce::AudioBuffer<float>& buf, int block = 512)
-{
-    for (int start = 0; start < buf.getNumSamples(); start += block)
-    {
-        const int n = std::min(block, buf.getNumSamples() - start);
-        juce::AudioBuffer<float> view(buf.getArrayOfWritePointers(), buf.getNumChannels(), start, n);
-        e.setParams(p);
-        e.process(view);
-    }
-}
-
 HalcyraParams dryOnly()
 {
     HalcyraParams p;
@@ -343,7 +332,7 @@ TEST(HalcyraEngine, PreparedAgainAtAnotherRateItSoundsAsIfNew)
     auto render = [&](HalcyraEngine& e) {
         juce::AudioBuffer<float> buf(2, 20000);
         vantor::test::fillBassRiff(buf, 96000.0);
-        ::render(e, p, buf);
+        halcyra::test::render(e, p, buf);
         return buf;
     };
     HalcyraEngine reused(48000.0, 2);

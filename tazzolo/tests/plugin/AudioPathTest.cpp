@@ -3,11 +3,14 @@
 
 #include "plugin/TazzoloProcessor.h"
 #include "vantor_test/Measure.h"
+#include "engine/MeterBallistics.h"
 #include "vantor_test/RealtimeGuard.h"
+#include "vantor_test/SampleRateChecks.h"
 #include "vantor_test/Signals.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -433,3 +436,107 @@ TEST(TazzoloAudio, BlockPathNeitherAllocatesNorLocks)
     EXPECT_GT(r.p.tunerRing.getNumReady(), 12000);
     r.p.setPlayHead(nullptr);
 }
+
+TEST(TazzoloAudio, SamplesThatAreNotFinitePlayAsSilenceForTheOutputTheMeterAndTheTuner)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
+    for (const double dB : { 0.0, 24.0 })
+        for (const float bad : { nan, inf, -inf })
+        {
+            SCOPED_TRACE(std::to_string(dB) + " dB, " + std::to_string(bad));
+            juce::AudioBuffer<float> poisoned(2, 512);
+            vantor::test::fillSine(poisoned, kRate, 220.0, 0.5f);
+            // The largest floats stay finite at 0 dB (the squares of the RMS and the sum of the
+            // tuner's mono mix must not overflow) and leave the float range at +24 dB.
+            for (int ch = 0; ch < 2; ++ch)
+                poisoned.setSample(ch, 460, largest);
+            poisoned.setSample(0, 450, 1.0e20f);
+            juce::AudioBuffer<float> silenced(poisoned);
+            auto spoil = [&](int ch, int i) {
+                poisoned.setSample(ch, i, bad);
+                silenced.setSample(ch, i, 0.0f);
+            };
+            spoil(0, 10);
+            spoil(1, 200);
+            for (int i = 300; i < 310; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    spoil(ch, i);
+            if (dB > 0.0)
+                for (int ch = 0; ch < 2; ++ch)
+                    silenced.setSample(ch, 460, 0.0f);
+
+            Rig a, b;
+            a.p.setTrim(dB);
+            b.p.setTrim(dB);
+            a.process(poisoned);
+            b.process(silenced);
+            ASSERT_TRUE(vantor::test::allFinite(poisoned));
+            EXPECT_EQ(vantor::test::maxAbsDiff(poisoned, silenced), 0.0f);
+            const auto captured = drain(a.p);
+            EXPECT_EQ(captured, drain(b.p));
+            for (const float v : captured)
+                ASSERT_TRUE(std::isfinite(v));
+            const float levels[] = { a.p.peakL.load(), a.p.peakR.load(), a.p.rmsL.load(), a.p.rmsR.load() };
+            EXPECT_EQ(levels[0], b.p.peakL.load());
+            EXPECT_EQ(levels[2], b.p.rmsL.load());
+            taz::MeterBallistics meter;
+            for (int tick = 0; tick < 24; ++tick)
+            {
+                meter.tick(levels[0], levels[1], levels[2], levels[3]);
+                if (tick == 12)
+                    meter.tick(nan, inf, nan, inf); // levels from anywhere else are refused as well
+            }
+            for (const float v : { levels[0], levels[1], levels[2], levels[3], meter.rmsSmoothL, meter.rmsSmoothR,
+                                   meter.peakHoldL, meter.peakHoldR, meter.needlePos, meter.needleVel })
+                EXPECT_TRUE(std::isfinite(v)) << v;
+        }
+}
+
+TEST(TazzoloAudio, AtARefusedRateTheTrackPassesTrimmedAndNothingElseRuns)
+{
+    // A pass-through that went silent would take the track away with it; the trim is a plain
+    // gain. The meter, the tuner and the chime depend on the rate and stay out.
+    Rig r;
+    r.p.setTrim(-6.0);
+    const float g = TazzoloProcessor::trimToGain(-6.0);
+    vantor::test::expectRatesHandled(r.p, 0.8f * g, [&](const vantor::test::RateRun& run) {
+        juce::AudioBuffer<float> trimmed(run.in);
+        trimmed.applyGain(g);
+        EXPECT_EQ(vantor::test::maxAbsDiff(run.out, trimmed), 0.0f);
+        EXPECT_EQ(r.p.peakL.load() + r.p.peakR.load() + r.p.rmsL.load() + r.p.rmsR.load(), 0.0f);
+    });
+
+    drain(r.p);
+    r.p.prepareToPlay(1.0, 512);
+    r.p.requestChime(81);
+    juce::AudioBuffer<float> b(2, 512);
+    b.clear();
+    r.process(b);
+    EXPECT_EQ(vantor::test::peak(b), 0.0f);
+    EXPECT_TRUE(drain(r.p).empty());
+}
+
+TEST(TazzoloAudio, EveryRateAndTrimGivesFiniteBoundedOutputLevelsAndCapture)
+{
+    // The chime at its strongest adds at most 0.28 x (0.6 + 0.22 + 0.1).
+    for (const double rate : vantor::test::runnableSampleRates())
+        for (const double dB : { -24.0, 0.0, 24.0 })
+        {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(dB) + " dB");
+            Rig r(2, 2, rate);
+            r.p.setTrim(dB);
+            const float g = TazzoloProcessor::trimToGain(dB);
+            juce::AudioBuffer<float> b(2, 2048);
+            vantor::test::fillNoise(b, 0.9f, 7);
+            r.p.requestChime(127); // far above the lower rates' Nyquist frequency
+            r.process(b);
+            ASSERT_TRUE(vantor::test::allFinite(b));
+            EXPECT_LE(vantor::test::peak(b), 0.9f * g + 0.28f * 0.92f + 1.0e-5f);
+            EXPECT_LE(r.p.peakL.load(), 0.9f * g * (1.0f + 1.0e-6f));
+            EXPECT_GT(r.p.rmsL.load(), 0.1f * g);
+            for (const float v : drain(r.p))
+                ASSERT_LE(std::abs(v), 0.9f * g * (1.0f + 1.0e-6f));
+        }
+}
+
