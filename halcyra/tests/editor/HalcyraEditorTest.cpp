@@ -2,6 +2,7 @@
 
 #include "VantorBrand.h"
 #include "editor/ChatBot.h"
+#include "editor/Conversation.h"
 #include "editor/HalcyraPalette.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +16,9 @@ using A = HalcyraEditorAccess;
 namespace
 {
 const juce::String kGreeting = "S|hiiii welcome 2 the halcyra <3\nS|drop a sound on me n we'll make it dreamy k?";
+
+// The stored conversation, line by line.
+juce::StringArray storedLines(const OpenEditor& w) { return juce::StringArray::fromLines(w.notes()); }
 
 std::unique_ptr<HalcyraProcessor> processorWith(const juce::var& notes, const juce::var& scheme = {},
                                                 const juce::var& snakeHi = {})
@@ -39,7 +43,7 @@ struct ChatFixture : ::testing::Test
         A::setRandom(w->e(), random.source());
     }
     HalcyraEditor& e() { return w->e(); }
-    juce::String lastLine() { return A::lines(e())[A::lines(e()).size() - 1]; }
+    juce::String lastLine() { return storedLines(*w).strings.getLast(); }
 
     HeldTasks held;
     ScriptedRandom random;
@@ -65,7 +69,7 @@ TEST(HalcyraEditorOpen, FirstLaunchGreetsWithTwoStoredLines)
 TEST(HalcyraEditorOpen, RestoresTheStoredConversationSchemeAndHighScore)
 {
     OpenEditor w(processorWith("U|hey\n\nS|sup  " + juce::String(vantor::kMakerWebsite) + "\n", 5, 17));
-    EXPECT_EQ(A::lines(w.e()).size(), 2);
+    EXPECT_EQ(A::log(w.e()).getNumLines(), 2);
     EXPECT_EQ(A::log(w.e()).getText(),
               "untitled session: hey\nxXVantorxAudioXx: sup  " + juce::String(vantor::kMakerWebsite));
     EXPECT_EQ(w.notes(), "U|hey\n\nS|sup  " + juce::String(vantor::kMakerWebsite) + "\n") << "reading stores nothing";
@@ -108,7 +112,7 @@ TEST(ChatRuns, LabelsAndBodyColours)
     };
     for (const auto& c : cases)
     {
-        const auto runs = halcyra::chatRuns(c.line, "me", text);
+        const auto runs = halcyra::chatRuns(c.line, "me", { juce::Colours::black, text, aim::buddyRed, aim::link });
         EXPECT_EQ(runs[0].text, c.label) << c.line;
         EXPECT_EQ(runs[0].colour, c.labelColour) << c.line;
         EXPECT_TRUE(runs[0].bold);
@@ -221,7 +225,8 @@ TEST(HalcyraEditorMenus, ItemsAndIds)
               "205 Basement Tape | 206 Underwater | 207 Wide Awake | 208 Clean Room | --- | 2 About Vantor '03...");
     EXPECT_EQ(describe(A::editMenuItems(w.e())),
               "1 Clear chat | 2 Copy conversation | 3 Reset all controls | 4 Surprise me (randomize) | --- | "
-              "300 Vaporwave | 301 Classic 95 (v) | 302 Cotton Candy | 303 Sunset | 304 Cyber Mint | 305 Dark");
+              "5 Preferences... | 300 Vaporwave | 301 Classic 95 (v) | 302 Cotton Candy | 303 Sunset | 304 Cyber Mint | "
+              "305 Dark");
     EXPECT_EQ(describe(A::insertMenuItems(w.e())),
               "1 mood  :-D  euphoric | 2 mood  :-)  warm | 3 mood  :-|  dry | 4 mood  :-(  sad | 5 mood  :-o  dream | "
               "6 mood  ;-)  lofi | --- | 99 play Snake");
@@ -252,7 +257,7 @@ TEST(HalcyraEditorMenus, DarkSchemeTurnsMenusDarkAndIsStored)
     EXPECT_EQ((int) w.processor->apvts.state.getProperty("scheme"), 5);
     EXPECT_EQ(laf.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xff322f44));
     EXPECT_EQ(laf.findColour(juce::PopupMenu::textColourId), juce::Colour(0xffe8e4f4));
-    EXPECT_EQ(A::log(w.e()).findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xff2a2838));
+    EXPECT_EQ(A::log(w.e()).getColours().pane, juce::Colour(0xff2a2838));
 
     A::editMenu(w.e(), 301);
     EXPECT_EQ(laf.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xffc0c0c0));
@@ -262,7 +267,7 @@ TEST(HalcyraEditorMenus, DarkSchemeTurnsMenusDarkAndIsStored)
 TEST(HalcyraEditorMenus, OutOfRangeSchemeIsClampedAndTicksNothing)
 {
     OpenEditor w(processorWith({}, 9));
-    EXPECT_EQ(A::log(w.e()).findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xff2a2838)) << "as Dark";
+    EXPECT_EQ(A::log(w.e()).getColours().pane, juce::Colour(0xff2a2838)) << "as Dark";
     const auto menu = A::editMenuItems(w.e());
     for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
         EXPECT_FALSE(it.getItem().isTicked) << it.getItem().text;
@@ -312,20 +317,20 @@ TEST_F(ChatFixture, MenuLinesWithAndWithoutTheTypingDelay)
         SCOPED_TRACE(c.name);
         A::send(e(), "hi");
         held.runAll();
-        const int before = A::lines(e()).size();
+        const int before = storedLines(*w).size();
         c.pick(e());
         if (c.immediate)
         {
             EXPECT_FALSE(A::typing(e()));
             EXPECT_TRUE(held.tasks.empty());
-            EXPECT_EQ(A::lines(e()).joinIntoString("\n"), c.line);
             EXPECT_EQ(w->notes(), c.line);
             EXPECT_EQ(A::log(e()).getText(), "xXVantorxAudioXx: " + c.line.substring(2));
         }
         else
         {
             EXPECT_TRUE(A::typing(e()));
-            EXPECT_EQ(A::lines(e()).size(), before) << "nothing shown before the delay";
+            EXPECT_EQ(storedLines(*w).size(), before) << "nothing shown before the delay";
+            EXPECT_EQ(A::log(e()).getNumLines(), before);
             held.runAll();
             EXPECT_FALSE(A::typing(e()));
             EXPECT_EQ(lastLine(), c.line);
@@ -403,7 +408,8 @@ TEST_F(ChatFixture, ClosingDuringTheDelayDropsTheLine)
     EXPECT_EQ(processor->apvts.state.getProperty("notes").toString(), stored);
 
     OpenEditor reopened(std::move(processor));
-    EXPECT_EQ(A::lines(reopened.e()).joinIntoString("\n"), stored);
+    EXPECT_EQ(reopened.notes(), stored);
+    EXPECT_EQ(A::log(reopened.e()).getNumLines(), juce::StringArray::fromLines(stored).size());
 }
 
 TEST_F(ChatFixture, CopyConversationPutsTheLabelledTextOnTheClipboard)
@@ -419,10 +425,9 @@ TEST_F(ChatFixture, CopyConversationPutsTheLabelledTextOnTheClipboard)
                   + juce::String(halcyra::kReplies[0]) + "\n");
     held.runAll();
 
-    A::lines(e()).clear();
-    A::renderConversation(e());
+    A::editMenu(e(), 1); // Clear chat: one line left
     A::editMenu(e(), 2);
-    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "");
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "xXVantorxAudioXx: cleared ~ fresh memory, brb <3\n");
     held.runAll();
     EXPECT_EQ(lastLine(), "S|copied our convo, keep it forever <3");
 }
@@ -445,7 +450,7 @@ TEST(HalcyraEditorBot, ReplyArrivesAfterTheTypingDelay)
         EXPECT_GE(elapsed, expectedMs - 1) << "draw " << draw; // never early
         // Delivered soon after it is due (with slack for a loaded test machine).
         EXPECT_LE(elapsed, expectedMs + 400) << "draw " << draw;
-        EXPECT_EQ(A::lines(w.e())[2], "S|ow!! ok ok i'm here, whatchu wanna make ~");
+        EXPECT_EQ(storedLines(w)[2], "S|ow!! ok ok i'm here, whatchu wanna make ~");
     }
 }
 
@@ -476,11 +481,12 @@ TEST(ChatLogClick, PromotionLinesOpenTheStore)
     juce::StringArray opened;
     log.openUrl = [&](const juce::String& url) { opened.add(url); };
 
-    const auto text = log.getText();
     const auto clickOn = [&](const juce::String& fragment) {
-        const int index = text.indexOf(fragment) + 2;
-        const auto where = log.getTextBounds({ index, index + 1 }).getBounds().getCentre().toFloat();
-        log.mouseUp(halcyratest::mouseAt(log, where));
+        const auto shown = juce::StringArray::fromLines(log.getText());
+        int index = 0;
+        while (index < shown.size() && ! shown[index].contains(fragment))
+            ++index;
+        log.mouseUp(halcyratest::mouseAt(log, log.getLineBounds(index).getCentre().toFloat()));
     };
     clickOn("LOVE Veloura");
     EXPECT_EQ(opened, juce::StringArray { halcyra::kStoreAddress });
