@@ -115,6 +115,17 @@ void PreferencesLAF::drawLinearSlider(juce::Graphics& g, int x, int y, int width
     bevelEdges(g, thumb.reduced(1.0f), face, darkEdge);
 }
 
+juce::Slider::SliderLayout PreferencesLAF::getSliderLayout(juce::Slider& slider)
+{
+    if (slider.getSliderStyle() != juce::Slider::IncDecButtons)
+        return Win95LAF::getSliderLayout(slider);
+    juce::Slider::SliderLayout layout;
+    auto bounds = slider.getLocalBounds();
+    layout.sliderBounds = bounds.removeFromRight(18);
+    layout.textBoxBounds = bounds;
+    return layout;
+}
+
 juce::Button* PreferencesLAF::createSliderButton(juce::Slider&, bool isIncrement)
 {
     return new SpinArrow(*this, isIncrement);
@@ -248,7 +259,7 @@ struct PreferencesDialog::Row
             const bool spin = range.interval >= 1.0f && range.end - range.start <= 32.0f;
             slider->setSliderStyle(spin ? juce::Slider::IncDecButtons : juce::Slider::LinearHorizontal);
             slider->setTextBoxStyle(spin ? juce::Slider::TextBoxLeft : juce::Slider::TextBoxRight, false,
-                                    spin ? 56 : kValueBoxWidth, 20);
+                                    spin ? 52 : kValueBoxWidth, 20);
             if (spin)
                 slider->setIncDecButtonsMode(juce::Slider::incDecButtonsNotDraggable);
             sliderLink = std::make_unique<Attachment::SliderAttachment>(params, p.id, *slider);
@@ -296,7 +307,7 @@ public:
             {
                 row->label.setBounds(area.removeFromLeft(kLabelWidth));
                 if (row->isSpinBox())
-                    area = area.withWidth(76);
+                    area = area.withWidth(70);
                 else if (dynamic_cast<juce::ComboBox*>(row->control.get()) != nullptr)
                     area = area.withWidth(150).reduced(0, 1);
                 row->control->setBounds(area);

@@ -46,6 +46,8 @@ public:
 
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    // A spin box's arrows stack at its right, beside the value.
+    juce::Slider::SliderLayout getSliderLayout(juce::Slider&) override;
     juce::Button* createSliderButton(juce::Slider&, bool isIncrement) override;
     void drawLabel(juce::Graphics&, juce::Label&) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;

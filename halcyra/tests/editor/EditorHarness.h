@@ -44,6 +44,8 @@ struct HalcyraEditorAccess
         e.input.setText(text, false);
         e.sendMessage();
     }
+    // Return pressed on what the input holds.
+    static void pressReturn(E& e) { e.sendMessage(); }
     static void fileMenu(E& e, int id) { e.fileMenuChosen(id); }
     static void editMenu(E& e, int id) { e.editMenuChosen(id); }
     static void insertMenu(E& e, int id) { e.insertMenuChosen(id); }
