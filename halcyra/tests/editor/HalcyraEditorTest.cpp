@@ -5,6 +5,8 @@
 #include "editor/Conversation.h"
 #include "editor/HalcyraPalette.h"
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -201,6 +203,80 @@ TEST(HalcyraEditorSelectors, MoodFacesDialInTheirVibes)
     A::applyMood(w.e(), 9);
     EXPECT_EQ(moods.selected, 5) << "faces are clamped";
     EXPECT_EQ((int) w.plain("noise"), 1);
+}
+
+TEST(HalcyraEditorSelectors, MoodFaceFollowsPresetsResetAndARestart)
+{
+    OpenEditor w;
+    auto& moods = A::moods(w.e());
+    const auto after = [&](auto&& change) {
+        change();
+        A::tick(w.e());
+        return moods.selected;
+    };
+    // A preset shows the first face of its mood.
+    EXPECT_EQ(after([&] { w.processor->applyPreset(4); }), 3) << "Faded Photo, :-(";
+    EXPECT_EQ(after([&] { w.processor->applyPreset(3); }), 0) << "Summer '05, :-D";
+    // A picked face stays while its mood does, though its sound is tweaked.
+    EXPECT_EQ(after([&] { A::applyMood(w.e(), 4); }), 4);
+    EXPECT_EQ(after([&] { w.setPlain("haze", 12.0f); }), 4);
+    EXPECT_EQ(after([&] { A::editMenu(w.e(), 3); }), 1) << "Reset all controls, :-)";
+
+    // A restart shows the face whose whole vibe the stored sound holds.
+    auto processor = std::move(w.processor);
+    w.close();
+    const auto& lofi = halcyra::kVibes[5];
+    for (auto [id, plain] : { std::pair<const char*, float> { "float", lofi.floatPct }, { "haze", lofi.hazePct },
+                              { "static", lofi.staticPct }, { "mix", lofi.mixPct },
+                              { "statictone", lofi.staticTonePct }, { "slow", lofi.slowPct },
+                              { "chorus", lofi.chorusPct }, { "crt", 1.0f }, { "noise", (float) lofi.noise },
+                              { "mood", (float) lofi.mood } })
+    {
+        auto* p = processor->apvts.getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(plain));
+    }
+    OpenEditor again(std::move(processor));
+    EXPECT_EQ(A::moods(again.e()).selected, 5);
+}
+
+namespace
+{
+// Relative luminance and contrast ratio as the web content accessibility guidelines give them.
+double contrast(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour c) {
+        const auto lin = [](juce::uint8 v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.getRed()) + 0.7152 * lin(c.getGreen()) + 0.0722 * lin(c.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+TEST(HalcyraEditorSchemes, EveryTextOfTheLogIsReadableOnItsPane)
+{
+    OpenEditor w;
+    for (int i = 0; i < (int) halcyra::kSchemes.size(); ++i)
+    {
+        const auto& s = halcyra::kSchemes[(size_t) i];
+        SCOPED_TRACE(s.name);
+        A::editMenu(w.e(), 300 + i);
+        // What the window uses: the body text, the names (the bot's is the link colour, as are
+        // promotions) and the typing indicator.
+        const auto colours = A::log(w.e()).getColours();
+        EXPECT_EQ(colours.pane, juce::Colour(s.pane));
+        EXPECT_EQ(A::typingIndicator(w.e()).colour, colours.link);
+        for (const auto& [what, colour] : { std::pair<const char*, juce::Colour> { "text", colours.text },
+                                            { "user name", colours.userName },
+                                            { "bot name, promotions, typing", colours.link } })
+            EXPECT_GE(contrast(colour, colours.pane), 4.5) << what;
+        // The combo boxes follow the scheme too.
+        EXPECT_EQ(A::year(w.e()).findColour(juce::ComboBox::backgroundColourId), colours.pane);
+        EXPECT_EQ(A::year(w.e()).findColour(juce::ComboBox::textColourId), colours.text);
+    }
 }
 
 //==============================================================================
