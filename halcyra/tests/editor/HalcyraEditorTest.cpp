@@ -301,8 +301,8 @@ TEST(HalcyraEditorMenus, ItemsAndIds)
               "205 Basement Tape | 206 Underwater | 207 Wide Awake | 208 Clean Room | --- | 2 About Vantor '03...");
     EXPECT_EQ(describe(A::editMenuItems(w.e())),
               "1 Clear chat | 2 Copy conversation | 3 Reset all controls | 4 Surprise me (randomize) | --- | "
-              "5 Preferences... | 300 Vaporwave | 301 Classic 95 (v) | 302 Cotton Candy | 303 Sunset | 304 Cyber Mint | "
-              "305 Dark");
+              "5 Preferences... | 300 Vaporwave | 301 Classic 95 (v) | 302 Cotton Candy | 303 Sunset | "
+              "304 Cyber Mint | 305 Dark");
     EXPECT_EQ(describe(A::insertMenuItems(w.e())),
               "1 mood  :-D  euphoric | 2 mood  :-)  warm | 3 mood  :-|  dry | 4 mood  :-(  sad | 5 mood  :-o  dream | "
               "6 mood  ;-)  lofi | --- | 99 play Snake");

@@ -206,6 +206,14 @@ TEST(HalcyraScreenshots, PreferencesEveryTabInClassicAndDark)
             const auto img = vantor::test::snapshot(scene.e());
             const auto name = "halcyra_" + schemeName + "_prefs_" + prefs.tabs().getTabNames()[tab].toLowerCase();
             EXPECT_TRUE(vantor::test::savePng(img, name));
+
+            // The dialog in the scheme's colours: its title bar and the face of the page.
+            const auto& s = halcyra::kSchemes[(size_t) scheme];
+            const auto at = prefs.getBounds().getTopLeft();
+            EXPECT_TRUE(near(img.getPixelAt(at.x + 4, at.y + 10), juce::Colour(s.titleA))) << name;
+            const auto page = prefs.tabs().getBounds().translated(at.x, at.y);
+            const juce::Colour face(scheme == 5 ? s.bgTop : s.bgMid);
+            EXPECT_EQ(img.getPixelAt(page.getRight() - 4, page.getCentreY()), face) << name;
         }
     }
 }
