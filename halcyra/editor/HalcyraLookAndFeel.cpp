@@ -49,15 +49,17 @@ juce::Font win95Font(float height, bool bold)
 
 void bevelBox(juce::Graphics& g, juce::Rectangle<float> area, bool raised, juce::Colour fill)
 {
-    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     g.setColour(fill);
     g.fillRect(area);
 
     const auto light = juce::Colours::white.withAlpha(0.9f);
     const auto dark = aim::chromeLo.darker(raised ? 0.4f : 0.35f);
-    const auto topLeft = raised ? light : dark;
-    const auto bottomRight = raised ? dark : light;
+    bevelEdges(g, area, raised ? light : dark, raised ? dark : light);
+}
 
+void bevelEdges(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour topLeft, juce::Colour bottomRight)
+{
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     g.setColour(topLeft);
     hLine(g, x, x + w, y + 0.5f);
     vLine(g, x + 0.5f, y, y + h);

@@ -14,6 +14,10 @@ juce::Font win95Font(float height, bool bold);
 // A filled rectangle with a one-pixel 3-D edge: raised for panels, sunken for wells.
 void bevelBox(juce::Graphics& g, juce::Rectangle<float> area, bool raised, juce::Colour fill);
 
+// One-pixel edges along a rectangle's inside: top and left in one colour, then bottom and
+// right in the other (light then dark is raised, dark then light sunken).
+void bevelEdges(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour topLeft, juce::Colour bottomRight);
+
 namespace halcyra
 {
 // Nearest integer, an exact half going to the even neighbour (independent of the FPU mode).

@@ -170,6 +170,19 @@ void SnakeGame::paint(juce::Graphics& g)
                juce::Rectangle<int>((int) std::floor(b.getRight()) - 190, iy + 3, 160, 16),
                juce::Justification::centredRight, false);
 
+    // The walls: the playfield outside the grid is shaded and the grid framed, so the edge
+    // the snake dies at is where the player sees one.
+    const juce::Rectangle<float> grid(geo.origin.x, geo.origin.y, (float) kCols * s, (float) kRows * s);
+    if (s > 0.0f)
+    {
+        g.setColour(kLcdInk.withAlpha(0.16f));
+        g.fillRect(geo.playfield);
+        g.setColour(kLcd);
+        g.fillRect(grid);
+        g.setColour(kLcdInk);
+        g.drawRect(grid.expanded(2.0f), 1.5f);
+    }
+
     const float inset = 0.12f * s;
     const float q = s - 2.0f * inset;
     const auto cellSquare = [&](juce::Point<int> c) {
@@ -196,26 +209,12 @@ void SnakeGame::paint(juce::Graphics& g)
 void SnakeGame::resized() { closeButton.setBounds(getWidth() - 24, 4, 20, 18); }
 
 //==============================================================================
-SnakeLauncher::SnakeLauncher()
-{
-    setMouseCursor(juce::MouseCursor::PointingHandCursor);
-    setTitle("play Snake");
-}
+SnakeLauncher::SnakeLauncher() : StripButton("play Snake") {}
 
 void SnakeLauncher::paint(juce::Graphics& g)
 {
-    const auto r = getLocalBounds().toFloat().reduced(2.0f);
-    const auto bx = r.getX(), by = r.getY();
-    const auto bw = juce::jmax(r.getWidth(), 0.0f), bh = juce::jmax(r.getHeight(), 0.0f);
-    const juce::Rectangle<float> box(bx, by, bw, bh);
-
-    if (hovered)
-    {
-        g.setColour(aim::link.withAlpha(0.14f));
-        g.fillRoundedRectangle(box, 4.0f);
-    }
-
-    const float s = juce::jmin(bw, bh);
+    const auto box = iconArea(g, aim::link);
+    const float s = juce::jmin(box.getWidth(), box.getHeight());
     const float cx = box.getCentreX(), cy = box.getCentreY();
 
     juce::Path snake;
@@ -226,22 +225,4 @@ void SnakeLauncher::paint(juce::Graphics& g)
     g.fillEllipse(cx + 0.1f * s, cy - 0.3f * s, 0.26f * s, 0.26f * s);
     g.setColour(juce::Colours::white);
     g.fillEllipse(cx + 0.24f * s, cy - 0.24f * s, 0.07f * s, 0.07f * s);
-}
-
-void SnakeLauncher::mouseEnter(const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void SnakeLauncher::mouseExit(const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void SnakeLauncher::mouseUp(const juce::MouseEvent&)
-{
-    if (onClick)
-        onClick();
 }

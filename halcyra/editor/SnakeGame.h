@@ -1,5 +1,7 @@
 #pragma once
 // The snake game hidden in the chat window, and the icon that starts it.
+#include "StripButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -55,18 +57,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnakeGame)
 };
 
-class SnakeLauncher : public juce::Component
+class SnakeLauncher : public StripButton
 {
 public:
     SnakeLauncher();
 
     void paint(juce::Graphics& g) override;
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
-
-    std::function<void()> onClick;
-    bool hovered = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnakeLauncher)

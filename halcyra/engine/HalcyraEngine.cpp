@@ -732,7 +732,10 @@ struct HalcyraEngine::StaticVoice
 
         b = juce::jlimit(-1.2f, 1.2f, 0.985f * b + 0.05f * w);
         c += (b - c) * 0.05f;
-        const float rumbleOut = 6.0f * c;
+        // The rumble sits at about the hum's level. At six times this (an RMS near 1) it
+        // drowned the bed's own hiss and crackle and, on a silent input, reached -11 dBFS at
+        // the ";-)" face: as loud as the music it was meant to sit under.
+        const float rumbleOut = 0.5f * c;
 
         const simd::f4 p = phase + step, one = simd::splat(1.0f);
         phase = p >= one ? p - one : p;

@@ -1,5 +1,6 @@
 #include "HalcyraProcessor.h"
 
+#include "editor/Conversation.h"
 #include "editor/HalcyraEditor.h"
 #include "plugin/HalcyraStateCheck.h"
 #include "plugin/HalcyraAutosave.h"
@@ -125,6 +126,11 @@ juce::String HalcyraProcessor::userHandle() const
 
 void HalcyraProcessor::setNotes(const juce::String& text) { apvts.state.setProperty("notes", text, nullptr); }
 
+void HalcyraProcessor::appendNote(const juce::String& line)
+{
+    setNotes(halcyra::conversation::withLine(apvts.state.getProperty("notes").toString(), line));
+}
+
 void HalcyraProcessor::updateTrackProperties(const TrackProperties& properties)
 {
     if (properties.name.isNotEmpty())
@@ -213,9 +219,14 @@ void HalcyraProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void HalcyraProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // Only a state of ours replaces the current session (HalcyraStateCheck.h).
+    // Only a state of ours replaces the current session (HalcyraStateCheck.h); its
+    // conversation comes in bounded, however long it grew elsewhere.
     if (auto tree = halcyra::readStateTree(data, sizeInBytes); halcyra::isOwnState(tree, apvts))
+    {
+        if (tree.hasProperty("notes"))
+            tree.setProperty("notes", halcyra::conversation::bounded(tree["notes"].toString()), nullptr);
         apvts.replaceState(tree);
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new HalcyraProcessor(); }

@@ -32,6 +32,9 @@ public:
     juce::String userHandle() const;
     // Stores the conversation ("U|..." and "S|..." lines joined with "\n") in the state.
     void setNotes(const juce::String& text);
+    // Adds one line to the stored conversation, as it stands in the state now, keeping the
+    // newest lines (editor/Conversation.h).
+    void appendNote(const juce::String& line);
 
     const juce::String getName() const override { return "Halcyra"; }
     bool acceptsMidi() const override { return false; }

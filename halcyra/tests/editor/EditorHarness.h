@@ -23,18 +23,20 @@ struct HalcyraEditorAccess
     static juce::TextButton& send(E& e) { return e.send; }
     static MoodSelector& moods(E& e) { return e.moods; }
     static SnakeLauncher& launcher(E& e) { return e.launcher; }
+    static PreferencesButton& prefsButton(E& e) { return e.prefsButton; }
+    static PreferencesDialog& prefs(E& e) { return e.prefs; }
     static SnakeGame& snake(E& e) { return e.snake; }
     static TypingIndicator& typingIndicator(E& e) { return e.typingIndicator; }
     static Win95LAF& win95(E& e) { return e.win95; }
-    static juce::StringArray& lines(E& e) { return e.lines; }
     static juce::String handle(E& e) { return e.handle; }
-    static bool typing(E& e) { return e.typing; }
+    static bool typing(E& e) { return e.bot.isTyping(); }
     static int scheme(E& e) { return e.scheme; }
     static juce::Rectangle<float> menuRect(E& e, int i) { return e.menuRects[(size_t) i]; }
     static juce::Rectangle<int> chatArea(E& e) { return e.chatArea; }
+    static juce::Rectangle<int> bottomBar(E& e) { return e.bottomBar; }
 
-    static void setRandom(E& e, E::RandomInt r) { e.randomInt = std::move(r); }
-    static void setScheduler(E& e, E::Scheduler s) { e.schedule = std::move(s); }
+    static void setRandom(E& e, BotController::RandomInt r) { e.bot.randomInt = std::move(r); }
+    static void setScheduler(E& e, BotController::Scheduler s) { e.bot.schedule = std::move(s); }
 
     static void tick(E& e) { e.timerCallback(); }
     static void send(E& e, const juce::String& text)
@@ -42,7 +44,8 @@ struct HalcyraEditorAccess
         e.input.setText(text, false);
         e.sendMessage();
     }
-    static void renderConversation(E& e) { e.renderConversation(); }
+    // Return pressed on what the input holds.
+    static void pressReturn(E& e) { e.sendMessage(); }
     static void fileMenu(E& e, int id) { e.fileMenuChosen(id); }
     static void editMenu(E& e, int id) { e.editMenuChosen(id); }
     static void insertMenu(E& e, int id) { e.insertMenuChosen(id); }
@@ -70,7 +73,7 @@ struct HeldTasks
     };
     std::deque<Task> tasks;
 
-    HalcyraEditor::Scheduler scheduler()
+    BotController::Scheduler scheduler()
     {
         return [this](int delayMs, std::function<void()> task) { tasks.push_back({ delayMs, std::move(task) }); };
     }
@@ -93,7 +96,7 @@ struct ScriptedRandom
     std::deque<int> values;
     std::vector<int> ranges; // the n of every draw, in order
 
-    HalcyraEditor::RandomInt source()
+    BotController::RandomInt source()
     {
         return [this](int n) {
             ranges.push_back(n);

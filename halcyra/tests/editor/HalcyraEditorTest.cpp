@@ -2,7 +2,10 @@
 
 #include "VantorBrand.h"
 #include "editor/ChatBot.h"
+#include "editor/Conversation.h"
 #include "editor/HalcyraPalette.h"
+
+#include <cmath>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +18,9 @@ using A = HalcyraEditorAccess;
 namespace
 {
 const juce::String kGreeting = "S|hiiii welcome 2 the halcyra <3\nS|drop a sound on me n we'll make it dreamy k?";
+
+// The stored conversation, line by line.
+juce::StringArray storedLines(const OpenEditor& w) { return juce::StringArray::fromLines(w.notes()); }
 
 std::unique_ptr<HalcyraProcessor> processorWith(const juce::var& notes, const juce::var& scheme = {},
                                                 const juce::var& snakeHi = {})
@@ -39,7 +45,7 @@ struct ChatFixture : ::testing::Test
         A::setRandom(w->e(), random.source());
     }
     HalcyraEditor& e() { return w->e(); }
-    juce::String lastLine() { return A::lines(e())[A::lines(e()).size() - 1]; }
+    juce::String lastLine() { return storedLines(*w).strings.getLast(); }
 
     HeldTasks held;
     ScriptedRandom random;
@@ -65,7 +71,7 @@ TEST(HalcyraEditorOpen, FirstLaunchGreetsWithTwoStoredLines)
 TEST(HalcyraEditorOpen, RestoresTheStoredConversationSchemeAndHighScore)
 {
     OpenEditor w(processorWith("U|hey\n\nS|sup  " + juce::String(vantor::kMakerWebsite) + "\n", 5, 17));
-    EXPECT_EQ(A::lines(w.e()).size(), 2);
+    EXPECT_EQ(A::log(w.e()).getNumLines(), 2);
     EXPECT_EQ(A::log(w.e()).getText(),
               "untitled session: hey\nxXVantorxAudioXx: sup  " + juce::String(vantor::kMakerWebsite));
     EXPECT_EQ(w.notes(), "U|hey\n\nS|sup  " + juce::String(vantor::kMakerWebsite) + "\n") << "reading stores nothing";
@@ -108,7 +114,7 @@ TEST(ChatRuns, LabelsAndBodyColours)
     };
     for (const auto& c : cases)
     {
-        const auto runs = halcyra::chatRuns(c.line, "me", text);
+        const auto runs = halcyra::chatRuns(c.line, "me", { juce::Colours::black, text, aim::buddyRed, aim::link });
         EXPECT_EQ(runs[0].text, c.label) << c.line;
         EXPECT_EQ(runs[0].colour, c.labelColour) << c.line;
         EXPECT_TRUE(runs[0].bold);
@@ -199,6 +205,80 @@ TEST(HalcyraEditorSelectors, MoodFacesDialInTheirVibes)
     EXPECT_EQ((int) w.plain("noise"), 1);
 }
 
+TEST(HalcyraEditorSelectors, MoodFaceFollowsPresetsResetAndARestart)
+{
+    OpenEditor w;
+    auto& moods = A::moods(w.e());
+    const auto after = [&](auto&& change) {
+        change();
+        A::tick(w.e());
+        return moods.selected;
+    };
+    // A preset shows the first face of its mood.
+    EXPECT_EQ(after([&] { w.processor->applyPreset(4); }), 3) << "Faded Photo, :-(";
+    EXPECT_EQ(after([&] { w.processor->applyPreset(3); }), 0) << "Summer '05, :-D";
+    // A picked face stays while its mood does, though its sound is tweaked.
+    EXPECT_EQ(after([&] { A::applyMood(w.e(), 4); }), 4);
+    EXPECT_EQ(after([&] { w.setPlain("haze", 12.0f); }), 4);
+    EXPECT_EQ(after([&] { A::editMenu(w.e(), 3); }), 1) << "Reset all controls, :-)";
+
+    // A restart shows the face whose whole vibe the stored sound holds.
+    auto processor = std::move(w.processor);
+    w.close();
+    const auto& lofi = halcyra::kVibes[5];
+    for (auto [id, plain] : { std::pair<const char*, float> { "float", lofi.floatPct }, { "haze", lofi.hazePct },
+                              { "static", lofi.staticPct }, { "mix", lofi.mixPct },
+                              { "statictone", lofi.staticTonePct }, { "slow", lofi.slowPct },
+                              { "chorus", lofi.chorusPct }, { "crt", 1.0f }, { "noise", (float) lofi.noise },
+                              { "mood", (float) lofi.mood } })
+    {
+        auto* p = processor->apvts.getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(plain));
+    }
+    OpenEditor again(std::move(processor));
+    EXPECT_EQ(A::moods(again.e()).selected, 5);
+}
+
+namespace
+{
+// Relative luminance and contrast ratio as the web content accessibility guidelines give them.
+double contrast(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour c) {
+        const auto lin = [](juce::uint8 v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.getRed()) + 0.7152 * lin(c.getGreen()) + 0.0722 * lin(c.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+TEST(HalcyraEditorSchemes, EveryTextOfTheLogIsReadableOnItsPane)
+{
+    OpenEditor w;
+    for (int i = 0; i < (int) halcyra::kSchemes.size(); ++i)
+    {
+        const auto& s = halcyra::kSchemes[(size_t) i];
+        SCOPED_TRACE(s.name);
+        A::editMenu(w.e(), 300 + i);
+        // What the window uses: the body text, the names (the bot's is the link colour, as are
+        // promotions) and the typing indicator.
+        const auto colours = A::log(w.e()).getColours();
+        EXPECT_EQ(colours.pane, juce::Colour(s.pane));
+        EXPECT_EQ(A::typingIndicator(w.e()).colour, colours.link);
+        for (const auto& [what, colour] : { std::pair<const char*, juce::Colour> { "text", colours.text },
+                                            { "user name", colours.userName },
+                                            { "bot name, promotions, typing", colours.link } })
+            EXPECT_GE(contrast(colour, colours.pane), 4.5) << what;
+        // The combo boxes follow the scheme too.
+        EXPECT_EQ(A::year(w.e()).findColour(juce::ComboBox::backgroundColourId), colours.pane);
+        EXPECT_EQ(A::year(w.e()).findColour(juce::ComboBox::textColourId), colours.text);
+    }
+}
+
 //==============================================================================
 TEST(HalcyraEditorMenus, ItemsAndIds)
 {
@@ -221,7 +301,8 @@ TEST(HalcyraEditorMenus, ItemsAndIds)
               "205 Basement Tape | 206 Underwater | 207 Wide Awake | 208 Clean Room | --- | 2 About Vantor '03...");
     EXPECT_EQ(describe(A::editMenuItems(w.e())),
               "1 Clear chat | 2 Copy conversation | 3 Reset all controls | 4 Surprise me (randomize) | --- | "
-              "300 Vaporwave | 301 Classic 95 (v) | 302 Cotton Candy | 303 Sunset | 304 Cyber Mint | 305 Dark");
+              "5 Preferences... | 300 Vaporwave | 301 Classic 95 (v) | 302 Cotton Candy | 303 Sunset | "
+              "304 Cyber Mint | 305 Dark");
     EXPECT_EQ(describe(A::insertMenuItems(w.e())),
               "1 mood  :-D  euphoric | 2 mood  :-)  warm | 3 mood  :-|  dry | 4 mood  :-(  sad | 5 mood  :-o  dream | "
               "6 mood  ;-)  lofi | --- | 99 play Snake");
@@ -252,7 +333,7 @@ TEST(HalcyraEditorMenus, DarkSchemeTurnsMenusDarkAndIsStored)
     EXPECT_EQ((int) w.processor->apvts.state.getProperty("scheme"), 5);
     EXPECT_EQ(laf.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xff322f44));
     EXPECT_EQ(laf.findColour(juce::PopupMenu::textColourId), juce::Colour(0xffe8e4f4));
-    EXPECT_EQ(A::log(w.e()).findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xff2a2838));
+    EXPECT_EQ(A::log(w.e()).getColours().pane, juce::Colour(0xff2a2838));
 
     A::editMenu(w.e(), 301);
     EXPECT_EQ(laf.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xffc0c0c0));
@@ -262,7 +343,7 @@ TEST(HalcyraEditorMenus, DarkSchemeTurnsMenusDarkAndIsStored)
 TEST(HalcyraEditorMenus, OutOfRangeSchemeIsClampedAndTicksNothing)
 {
     OpenEditor w(processorWith({}, 9));
-    EXPECT_EQ(A::log(w.e()).findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xff2a2838)) << "as Dark";
+    EXPECT_EQ(A::log(w.e()).getColours().pane, juce::Colour(0xff2a2838)) << "as Dark";
     const auto menu = A::editMenuItems(w.e());
     for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
         EXPECT_FALSE(it.getItem().isTicked) << it.getItem().text;
@@ -312,20 +393,20 @@ TEST_F(ChatFixture, MenuLinesWithAndWithoutTheTypingDelay)
         SCOPED_TRACE(c.name);
         A::send(e(), "hi");
         held.runAll();
-        const int before = A::lines(e()).size();
+        const int before = storedLines(*w).size();
         c.pick(e());
         if (c.immediate)
         {
             EXPECT_FALSE(A::typing(e()));
             EXPECT_TRUE(held.tasks.empty());
-            EXPECT_EQ(A::lines(e()).joinIntoString("\n"), c.line);
             EXPECT_EQ(w->notes(), c.line);
             EXPECT_EQ(A::log(e()).getText(), "xXVantorxAudioXx: " + c.line.substring(2));
         }
         else
         {
             EXPECT_TRUE(A::typing(e()));
-            EXPECT_EQ(A::lines(e()).size(), before) << "nothing shown before the delay";
+            EXPECT_EQ(storedLines(*w).size(), before) << "nothing shown before the delay";
+            EXPECT_EQ(A::log(e()).getNumLines(), before);
             held.runAll();
             EXPECT_FALSE(A::typing(e()));
             EXPECT_EQ(lastLine(), c.line);
@@ -403,7 +484,8 @@ TEST_F(ChatFixture, ClosingDuringTheDelayDropsTheLine)
     EXPECT_EQ(processor->apvts.state.getProperty("notes").toString(), stored);
 
     OpenEditor reopened(std::move(processor));
-    EXPECT_EQ(A::lines(reopened.e()).joinIntoString("\n"), stored);
+    EXPECT_EQ(reopened.notes(), stored);
+    EXPECT_EQ(A::log(reopened.e()).getNumLines(), juce::StringArray::fromLines(stored).size());
 }
 
 TEST_F(ChatFixture, CopyConversationPutsTheLabelledTextOnTheClipboard)
@@ -419,10 +501,9 @@ TEST_F(ChatFixture, CopyConversationPutsTheLabelledTextOnTheClipboard)
                   + juce::String(halcyra::kReplies[0]) + "\n");
     held.runAll();
 
-    A::lines(e()).clear();
-    A::renderConversation(e());
+    A::editMenu(e(), 1); // Clear chat: one line left
     A::editMenu(e(), 2);
-    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "");
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "xXVantorxAudioXx: cleared ~ fresh memory, brb <3\n");
     held.runAll();
     EXPECT_EQ(lastLine(), "S|copied our convo, keep it forever <3");
 }
@@ -445,7 +526,7 @@ TEST(HalcyraEditorBot, ReplyArrivesAfterTheTypingDelay)
         EXPECT_GE(elapsed, expectedMs - 1) << "draw " << draw; // never early
         // Delivered soon after it is due (with slack for a loaded test machine).
         EXPECT_LE(elapsed, expectedMs + 400) << "draw " << draw;
-        EXPECT_EQ(A::lines(w.e())[2], "S|ow!! ok ok i'm here, whatchu wanna make ~");
+        EXPECT_EQ(storedLines(w)[2], "S|ow!! ok ok i'm here, whatchu wanna make ~");
     }
 }
 
@@ -476,11 +557,12 @@ TEST(ChatLogClick, PromotionLinesOpenTheStore)
     juce::StringArray opened;
     log.openUrl = [&](const juce::String& url) { opened.add(url); };
 
-    const auto text = log.getText();
     const auto clickOn = [&](const juce::String& fragment) {
-        const int index = text.indexOf(fragment) + 2;
-        const auto where = log.getTextBounds({ index, index + 1 }).getBounds().getCentre().toFloat();
-        log.mouseUp(halcyratest::mouseAt(log, where));
+        const auto shown = juce::StringArray::fromLines(log.getText());
+        int index = 0;
+        while (index < shown.size() && ! shown[index].contains(fragment))
+            ++index;
+        log.mouseUp(halcyratest::mouseAt(log, log.getLineBounds(index).getCentre().toFloat()));
     };
     clickOn("LOVE Veloura");
     EXPECT_EQ(opened, juce::StringArray { halcyra::kStoreAddress });

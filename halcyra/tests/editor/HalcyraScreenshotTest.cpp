@@ -188,3 +188,32 @@ TEST(HalcyraScreenshots, SnakeRunningAndGameOver)
     const auto probe = area.getCentre().translated(0, 8); // under "GAME OVER"
     EXPECT_NE(over.getPixelAt(probe.x, probe.y), running.getPixelAt(probe.x, probe.y));
 }
+
+TEST(HalcyraScreenshots, PreferencesEveryTabInClassicAndDark)
+{
+    for (const int scheme : { 1, 5 })
+    {
+        Scene scene(scheme);
+        auto& button = A::prefsButton(scene.e());
+        button.mouseUp(halcyratest::mouseAt(button, { 10.0f, 10.0f }));
+        auto& prefs = A::prefs(scene.e());
+        ASSERT_TRUE(prefs.isShowing());
+        const juce::String schemeName = scheme == 1 ? "classic95" : "dark";
+        for (int tab = 0; tab < prefs.tabs().getNumTabs(); ++tab)
+        {
+            prefs.tabs().setCurrentTabIndex(tab);
+            halcyratest::pumpMessages(5);
+            const auto img = vantor::test::snapshot(scene.e());
+            const auto name = "halcyra_" + schemeName + "_prefs_" + prefs.tabs().getTabNames()[tab].toLowerCase();
+            EXPECT_TRUE(vantor::test::savePng(img, name));
+
+            // The dialog in the scheme's colours: its title bar and the face of the page.
+            const auto& s = halcyra::kSchemes[(size_t) scheme];
+            const auto at = prefs.getBounds().getTopLeft();
+            EXPECT_TRUE(near(img.getPixelAt(at.x + 4, at.y + 10), juce::Colour(s.titleA))) << name;
+            const auto page = prefs.tabs().getBounds().translated(at.x, at.y);
+            const juce::Colour face(scheme == 5 ? s.bgTop : s.bgMid);
+            EXPECT_EQ(img.getPixelAt(page.getRight() - 4, page.getCentreY()), face) << name;
+        }
+    }
+}

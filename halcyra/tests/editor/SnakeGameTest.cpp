@@ -199,6 +199,16 @@ TEST(SnakeGame, PlayfieldGeometryAndPainting)
     EXPECT_EQ(img.getPixelAt(centreOf({ 12, 2 }).x, centreOf({ 12, 2 }).y), kLcdInk) << "food";
     EXPECT_EQ(img.getPixelAt(centreOf({ 8, 8 }).x, centreOf({ 8, 8 }).y), kLcd);
     EXPECT_EQ(img.getPixelAt(0, 70), kLcdInk) << "outline";
+    // The walls the snake dies at are drawn: the grid framed (a line centred 1.25 pixels
+    // outside its edge), the playfield beside it shaded.
+    const int midX = centreOf({ 8, 0 }).x, midY = centreOf({ 0, 6 }).y;
+    const float left = geo.origin.x, top = geo.origin.y;
+    const float right = left + 17.0f * geo.cell, bottom = top + 12.0f * geo.cell;
+    EXPECT_EQ(img.getPixelAt((int) std::floor(left - 1.25f), midY), kLcdInk) << "left wall";
+    EXPECT_EQ(img.getPixelAt((int) std::floor(right + 1.25f), midY), kLcdInk) << "right wall";
+    EXPECT_EQ(img.getPixelAt(midX, (int) std::floor(top - 1.25f)), kLcdInk) << "top wall";
+    EXPECT_EQ(img.getPixelAt(midX, (int) std::floor(bottom + 1.25f)), kLcdInk) << "bottom wall";
+    EXPECT_NE(img.getPixelAt(40, midY), kLcd) << "outside the grid";
 
     game.gameOver = true;
     img = game.createComponentSnapshot(game.getLocalBounds());

@@ -338,7 +338,7 @@ TEST(HalcyraStages, StaticBedTakesItsRandomValuesInOrder)
                     ph[k] -= ph[k] >= 1.0f ? 1.0f : 0.0f;
                     s[k] = std::sin(kTwoPi * ph[k]);
                 }
-                double bed = 0.13 * s[0] + 0.05 * s[1] + 6.0 * c * (0.84 + 0.11 * s[2] + 0.05 * s[3]);
+                double bed = 0.13 * s[0] + 0.05 * s[1] + 0.5 * c * (0.84 + 0.11 * s[2] + 0.05 * s[3]);
                 h += (w - h) * 0.14;
                 double chance = 0.0004;
                 if (type == 1)

@@ -1,5 +1,6 @@
 // Hostile state blobs: whatever a host or the shell's settings file hands over, the
 // processor neither crashes nor hangs, and only a state of ours replaces the session.
+#include "editor/Conversation.h"
 #include "plugin/HalcyraProcessor.h"
 #include "plugin/HalcyraStateCheck.h"
 
@@ -96,9 +97,9 @@ TEST(HalcyraStateBlobs, StatesOfOursLoadIncludingOlderAndLargeOnes)
         { "values outside the ranges are limited to them, a scheme past the list kept for the window",
           R"(<PARAMS scheme="9" snakeHi="12"><PARAM id="crtbits" value="99"/><PARAM id="out" value="-40"/></PARAMS>)",
           { { "crtbits", 16.0f }, { "out", -24.0f } }, "9", 0 },
-        { "40 MB of conversation",
+        { "40 MB of conversation, of which the newest lines are kept",
           "<PARAMS notes=\"" + longChat + "\" scheme=\"3\"><PARAM id=\"mix\" value=\"55\"/></PARAMS>",
-          { { "mix", 55.0f } }, "3", repeats * twoLinesDecoded },
+          { { "mix", 55.0f } }, "3", (size_t) halcyra::conversation::kKeptLines / 2 * twoLinesDecoded - 1 },
     };
     for (const auto& c : cases)
     {
