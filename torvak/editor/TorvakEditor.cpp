@@ -278,12 +278,18 @@ RectangleList<int> TorvakEditor::tickArea() const
     return area;
 }
 
-void TorvakEditor::showPresetMenu()
+PopupMenu TorvakEditor::presetMenu() const
 {
     PopupMenu menu;
     const auto& presets = TorvakProcessor::factoryPresets();
     for (size_t i = 0; i < presets.size(); ++i)
         menu.addItem((int) i + 1, presets[i].name, true, (int) i == presetBase);
+    return menu;
+}
+
+void TorvakEditor::showPresetMenu()
+{
+    auto menu = presetMenu();
 
     // The menu's answer arrives later; by then the window may have gone.
     SafePointer<TorvakEditor> self(this);

@@ -64,6 +64,8 @@ public:
     void setCompact(bool shouldBeCompact);
     void addKnob(Knob& knob, const juce::String& parameterID, const juce::String& label, bool consoleOnly);
     void showPresetMenu();
+    // The factory presets, the one the sound is (or was before it changed) ticked.
+    juce::PopupMenu presetMenu() const;
     // Polled by the timer: the preset name in the top bar and the cabinet lamp.
     void refreshStatus();
     // What a timer tick repaints, in board pixels.
