@@ -39,10 +39,14 @@ void setPlain(TorvakProcessor& p, const juce::String& id, float v)
     param->setValueNotifyingHost(param->convertTo0to1(v));
 }
 
-// A quarter of a second of a bass riff (the channels differ) through the processor, with a kick-like
-// pulse train on the side-chain bus.
-juce::AudioBuffer<float> render(TorvakProcessor& p)
+// A quarter of a second of a bass riff (the channels differ) through a fresh processor
+// holding these values (so nothing from an earlier render lingers), with a kick-like pulse
+// train on the side-chain bus.
+juce::AudioBuffer<float> render(const std::map<juce::String, float>& values)
 {
+    TorvakProcessor p;
+    for (const auto& [id, value] : values)
+        setPlain(p, id, value);
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(juce::AudioChannelSet::stereo());
     layout.inputBuses.add(juce::AudioChannelSet::stereo());
@@ -141,7 +145,6 @@ TEST(TorvakPedals, EachControlMovesItsParameterAndTheSound)
 
     OpenEditor o(false);
     o.editor->setView(TorvakEditor::kPedals);
-    TorvakProcessor reference;
     const auto controls = A::pedals(*o.editor).controls();
     ASSERT_EQ(controls.size(), 32u);
     std::map<juce::String, juce::AudioBuffer<float>> unmoved; // by context, rendered once
@@ -149,21 +152,17 @@ TEST(TorvakPedals, EachControlMovesItsParameterAndTheSound)
     {
         const auto id = control.parameterID;
         SCOPED_TRACE(id.toStdString());
+        for (auto* param : o.processor->getParameters())
+            param->setValueNotifyingHost(param->getDefaultValue());
         juce::String key;
-        for (auto* p : { o.processor.get(), &reference })
-        {
-            for (auto* param : p->getParameters())
-                param->setValueNotifyingHost(param->getDefaultValue());
-            if (const auto it = context.find(id); it != context.end())
-                for (const auto& [other, value] : it->second)
-                {
-                    setPlain(*p, other, value);
-                    if (p == &reference)
-                        key << other << "=" << value << " ";
-                }
-        }
+        if (const auto it = context.find(id); it != context.end())
+            for (const auto& [other, value] : it->second)
+            {
+                setPlain(*o.processor, other, value);
+                key << other << "=" << value << " ";
+            }
         if (unmoved.count(key) == 0)
-            unmoved[key] = render(reference);
+            unmoved[key] = render(plainValues(*o.processor));
         const auto before = plainValues(*o.processor);
         auto* param = o.processor->apvts.getParameter(id);
 
@@ -188,7 +187,7 @@ TEST(TorvakPedals, EachControlMovesItsParameterAndTheSound)
                 EXPECT_EQ(value, before.at(other)) << other << " moved too";
         ASSERT_NE(after.at(id), before.at(id)) << "the parameter did not move";
 
-        const auto moved = render(*o.processor);
+        const auto moved = render(after);
         EXPECT_TRUE(vantor::test::allFinite(moved));
         EXPECT_GT(vantor::test::maxAbsDiff(moved, unmoved[key]), 0.01f) << "not heard";
     }
