@@ -53,13 +53,22 @@ void rackPanel(Graphics& g, float x, float y, float w, float h)
     screw(g, x + w - 12, y + h - 12);
 }
 
+namespace
+{
+// A steel disc of radius r centred at (x, y), lit from the top left, in a dark ring.
+void steelDisc(Graphics& g, float x, float y, float r, Colour shade, Colour ring, float ringWidth)
+{
+    const Rectangle<float> disc(x - r, y - r, 2 * r, 2 * r);
+    g.setGradientFill(ColourGradient(kSteelHi, x - r, y - r, shade, x + r, y + r, false));
+    g.fillEllipse(disc);
+    g.setColour(ring);
+    g.drawEllipse(disc, ringWidth);
+}
+} // namespace
+
 void screw(Graphics& g, float x, float y)
 {
-    const Rectangle<float> head(x - 6, y - 6, 12, 12);
-    g.setGradientFill(ColourGradient(kSteelHi, x - 6, y - 6, Colour(0xff3a3d42), x + 6, y + 6, false));
-    g.fillEllipse(head);
-    g.setColour(Colour(0xff141517));
-    g.drawEllipse(head, 1.0f);
+    steelDisc(g, x, y, 6, Colour(0xff3a3d42), Colour(0xff141517), 1.0f);
     g.setColour(Colour(0xff141517).withAlpha(0.85f));
     strokeLine(g, x - 4, y - 2, x + 4, y + 2, 1.4f);
 }
@@ -72,11 +81,7 @@ float jackLampPulse(float phase)
 
 void jackLampBody(Graphics& g, float x, float y)
 {
-    const Rectangle<float> body(x - 9, y - 9, 18, 18);
-    g.setGradientFill(ColourGradient(kSteelHi, x - 9, y - 9, Colour(0xff2a2d31), x + 9, y + 9, false));
-    g.fillEllipse(body);
-    g.setColour(Colour(0xff0a0b0c));
-    g.drawEllipse(body, 1.2f);
+    steelDisc(g, x, y, 9, Colour(0xff2a2d31), Colour(0xff0a0b0c), 1.2f);
 
     g.setColour(Colour(0xff141517));
     g.fillEllipse(x - 5, y - 5, 10, 10);
