@@ -101,6 +101,7 @@ void TorvakEditor::addKnob(Knob& knob, const String& parameterID, const String& 
 {
     knob.label = label;
     knob.consoleOnly = consoleOnly;
+    knob.parameterID = parameterID;
     torvak::configureKnob(knob, knobLook, this);
     board.addAndMakeVisible(knob);
     attachments.push_back(
@@ -110,10 +111,8 @@ void TorvakEditor::addKnob(Knob& knob, const String& parameterID, const String& 
 std::vector<std::pair<Component*, String>> TorvakEditor::parameterControls()
 {
     std::vector<std::pair<Component*, String>> controls;
-    const char* ids[] { "dirt", "blend", "mix", "bassdrv", "sub", "bassgrowl", "out", "bcomp", "gtrfuzz", "gtroct", "bite" };
-    const auto knobs = allKnobs();
-    for (size_t i = 0; i < knobs.size(); ++i)
-        controls.emplace_back(knobs[i], ids[i]);
+    for (auto* k : allKnobs())
+        controls.emplace_back(k, k->parameterID);
     for (const auto& c : pedals->controls())
         controls.emplace_back(c.component, c.parameterID);
     return controls;

@@ -36,6 +36,7 @@ public:
     {
         juce::String label;
         bool consoleOnly = false;
+        juce::String parameterID; // the parameter its attachment moves
     };
 
     // The scaled drawing surface; every knob and button lives on it.
