@@ -309,18 +309,17 @@ void TorvakEditor::refreshStatus()
 }
 
 // The preset the values are exactly; after a control moves, the one they were, marked
-// changed. A window opened on values no preset holds takes the nearest preset when at most
-// three parameters differ (a preset tweaked, then the session reloaded); otherwise the sound
-// is the defaults or a custom one.
+// changed. Values no preset held while the window was open (a tweaked preset reloaded with
+// its session) take the nearest preset when at most three parameters differ; otherwise the
+// sound is the defaults or a custom one.
 void TorvakEditor::refreshPresetName()
 {
     const int exact = presetMatch->exact();
     if (exact >= 0)
         presetBase = exact;
-    else if (! presetGuessed)
+    else if (presetBase < 0)
         if (const auto [nearest, differing] = presetMatch->nearest(); differing <= 3)
             presetBase = nearest;
-    presetGuessed = true;
 
     const auto& presets = TorvakProcessor::factoryPresets();
     if (presetBase >= 0)
@@ -339,10 +338,13 @@ void TorvakEditor::refreshCabLamp()
                                cab.file.getFileName() + ": " + String(cab.lengthSamples) + " samples ("
                                    + String(cab.lengthMs, 1) + " ms)\n" + cab.file.getFullPathName());
     else if (cab.prepared && (cab.fileFound || cab.refusal.isNotEmpty()))
+    {
+        const auto why = cab.refusal.isNotEmpty() ? cab.refusal.trimCharactersAtEnd(".")
+                                                  : String("it could not be read as a cabinet response");
         pedals->cabLamp().show(Kind::refused, "REFUSED",
-                               cab.file.getFileName() + " is not used: "
-                                   + (cab.refusal.isNotEmpty() ? cab.refusal : "it could not be read as a cabinet response")
+                               cab.file.getFileName() + " is not used: " + why
                                    + ".\nPlaying the built-in cabinet voicing.\n" + cab.file.getFullPathName());
+    }
     else
         pedals->cabLamp().show(Kind::builtIn, "BUILT-IN",
                                "Built-in cabinet voicing. Put a cab.wav in " + folder

@@ -123,8 +123,7 @@ private:
     int view = 0;
     int viewBeforePedals = 0; // where the lit PEDALS button returns to
     bool compact = false;
-    int presetBase = -1;       // the preset the sound is, or was before a control moved off it
-    bool presetGuessed = false; // the first look, when the window opens, has been taken
+    int presetBase = -1; // the preset the sound is, or was before a control moved off it
     int statusTicks = 0;
     float breath = 0.0f;
     float breathPhase = 0.0f;

@@ -62,7 +62,7 @@ public:
         bool prepared = false;  // false until the first prepareToPlay
         bool fileFound = false; // a cab.wav was in the IR folder
         bool inUse = false;     // ... and the engine built its response from it
-        juce::File file;
+        juce::File file = BasseEngine::userCabIrFile();
         int lengthSamples = 0; // taps of the response in use, at the prepared rate
         double lengthMs = 0.0;
         juce::String refusal; // why a cab.wav that was there is not used, when the engine says

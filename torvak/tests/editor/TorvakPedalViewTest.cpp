@@ -305,6 +305,7 @@ TEST(TorvakPedals, CabLampNamesTheCabinetHeard)
         OpenEditor o(false);
         auto& lamp = A::pedals(*o.editor).cabLamp();
         EXPECT_EQ(lamp.getCaption(), "BUILT-IN") << "before the first prepare nothing is read";
+        EXPECT_TRUE(lamp.getTooltip().contains(cab.getParentDirectory().getFullPathName())) << lamp.getTooltip();
         o.processor->prepareToPlay(48000.0, 256);
         o.editor->refreshStatus();
         EXPECT_EQ(lamp.getKind(), c.kind);
