@@ -167,13 +167,16 @@ bool TorvakProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 
 void TorvakProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
+    // What the editor shows of the cabinet: whether the file was there when the engine read
+    // it, and what the engine made of it. (`refusal` stays empty until the engine can say
+    // why it refused a file.)
+    CabStatus status;
+    status.prepared = true;
+    status.fileFound = status.file.existsAsFile();
+
     const auto* out = getBus(false, 0);
     engine.prepare(sampleRate, samplesPerBlock, out != nullptr ? out->getNumberOfChannels() : 0);
 
-    CabStatus status;
-    status.prepared = true;
-    status.file = BasseEngine::userCabIrFile();
-    status.fileFound = status.file.existsAsFile();
     status.inUse = engine.hasUserCabIr();
     if (status.inUse)
     {
