@@ -4,6 +4,8 @@
 #include "vantor/ProgramIcon.h"
 
 #include "TorvakPalette.h"
+#include "TorvakPedalView.h"
+#include "TorvakPresetMatch.h"
 #include "plugin/TorvakProcessor.h"
 
 #include <cmath>
@@ -22,8 +24,13 @@ Geometry geometryFor(int view, bool compact)
 {
     if (view == 0)
         return compact ? Geometry { 420, 246, 210.0f, 52.0f } : Geometry { 420, 426, 210.0f, 232.0f };
-    return compact ? Geometry { 600, 492, 300.0f, 52.0f } : Geometry { 600, 532, 300.0f, 92.0f };
+    if (view == 1)
+        return compact ? Geometry { 600, 492, 300.0f, 52.0f } : Geometry { 600, 532, 300.0f, 92.0f };
+    const float d = compact ? 52.0f : 92.0f;
+    return { torvak::PedalView::kWidth, torvak::PedalView::heightFor(d), torvak::PedalView::kWidth / 2.0f, d };
 }
+
+constexpr float kMinScale = 0.6f, kMaxScale = 2.0f;
 
 Rectangle<int> box(float x, float y, int w, int h) { return { roundToInt(x), roundToInt(y), w, h }; }
 } // namespace
@@ -46,7 +53,10 @@ TorvakEditor::TorvakEditor(TorvakProcessor& p) : AudioProcessorEditor(p), proces
     addKnob(octave, "gtroct", "OCTAVE", true);
     addKnob(bite, "bite", "BITE", true);
 
-    for (auto* b : { &viewButton, &compactButton, &presetsButton })
+    pedals = std::make_unique<torvak::PedalView>(processorRef.apvts, board, knobLook, *this);
+    presetMatch = std::make_unique<torvak::PresetMatch>(processorRef, processorRef.apvts, TorvakProcessor::factoryPresets());
+
+    for (auto* b : { &viewButton, &compactButton, &presetsButton, &pedalsButton })
     {
         b->setColour(TextButton::buttonColourId, Colour(0xff0c0908));
         b->setColour(TextButton::textColourOffId, torvak::kBone);
@@ -55,15 +65,23 @@ TorvakEditor::TorvakEditor(TorvakProcessor& p) : AudioProcessorEditor(p), proces
         board.addAndMakeVisible(*b);
     }
 
+    // Lit while PEDALS shows; pressed again it returns to the view it came from.
+    pedalsButton.setColour(TextButton::buttonOnColourId, Colour(0xff3a0a10));
+    pedalsButton.setColour(TextButton::textColourOnId, torvak::kNeonHot);
+    board.addAndMakeVisible(presetName);
+
     viewButton.onClick = [this] { setView(view == 0 ? 1 : 0); };
     compactButton.onClick = [this] { setCompact(! compact); };
     presetsButton.onClick = [this] { showPresetMenu(); };
+    pedalsButton.onClick = [this] { setView(view == kPedals ? viewBeforePedals : kPedals); };
+    presetName.onClick = [this] { showPresetMenu(); };
 
     setResizable(true, true);
 
     view = 0;
     viewButton.setButtonText("CONSOLE");
     relayout();
+    refreshStatus();
     startTimerHz(30);
 }
 
@@ -76,22 +94,28 @@ TorvakEditor::~TorvakEditor()
     for (auto* k : allKnobs())
         k->setLookAndFeel(nullptr);
     attachments.clear();
+    pedals.reset();
 }
 
 void TorvakEditor::addKnob(Knob& knob, const String& parameterID, const String& label, bool consoleOnly)
 {
     knob.label = label;
     knob.consoleOnly = consoleOnly;
-    knob.setSliderStyle(Slider::RotaryHorizontalVerticalDrag);
-    knob.setTextBoxStyle(Slider::NoTextBox, false, 0, 0);
-    knob.setLookAndFeel(&knobLook);
-    knob.setPopupDisplayEnabled(true, true, this, 2000);
-    // The board repaints 30 times a second but a knob face changes only with its value:
-    // keep each face as a cached image (at the screen's pixel scale) between changes.
-    knob.setBufferedToImage(true);
+    knob.parameterID = parameterID;
+    torvak::configureKnob(knob, knobLook, this);
     board.addAndMakeVisible(knob);
     attachments.push_back(
         std::make_unique<AudioProcessorValueTreeState::SliderAttachment>(processorRef.apvts, parameterID, knob));
+}
+
+std::vector<std::pair<Component*, String>> TorvakEditor::parameterControls()
+{
+    std::vector<std::pair<Component*, String>> controls;
+    for (auto* k : allKnobs())
+        controls.emplace_back(k, k->parameterID);
+    for (const auto& c : pedals->controls())
+        controls.emplace_back(c.component, c.parameterID);
+    return controls;
 }
 
 float TorvakEditor::knobAreaTop() const noexcept { return geometryFor(view, compact).d; }
@@ -102,8 +126,11 @@ void TorvakEditor::resized() { applyScale(); }
 
 void TorvakEditor::setView(int newView)
 {
+    if (newView == kPedals && view != kPedals)
+        viewBeforePedals = view;
     view = newView;
-    viewButton.setButtonText(view == 1 ? "FRONT" : "CONSOLE");
+    viewButton.setButtonText(view == 0 ? "CONSOLE" : "FRONT");
+    pedalsButton.setToggleState(view == kPedals, dontSendNotification);
     relayout();
 }
 
@@ -135,7 +162,7 @@ void TorvakEditor::relayout()
         blend.setBounds(box(c - 41, d + 69, 82, 82));
         mix.setBounds(box(c + 89, d + 69, 82, 82));
     }
-    else
+    else if (view == 1)
     {
         for (auto* k : allKnobs())
             k->setVisible(true);
@@ -152,13 +179,34 @@ void TorvakEditor::relayout()
         bite.setBounds(box((float) W - 105, d + 273, 54, 54));
         output.setBounds(box(c - 27, d + 305, 54, 54));
     }
+    else
+    {
+        for (auto* k : allKnobs())
+            k->setVisible(false);
+        pedals->layout(d);
+    }
+    pedals->setVisible(view == kPedals);
 
-    viewButton.setBounds(12, 12, 84, 22);
-    compactButton.setBounds(box(c - 14, 12, 28, 22));
-    presetsButton.setBounds(W - 96, 12, 84, 22);
+    placeTopBar(W, c);
 
+    // The window may shrink until the board is at its smallest scale and grow until it is
+    // at its largest, never further: the top bar and its buttons always stay in sight.
+    // Setting the limits may resize the window on the way; the scale it had is kept.
+    const float keep = scale;
+    setResizeLimits(roundToInt((float) W * kMinScale), roundToInt((float) geo.height * kMinScale),
+                    roundToInt((float) W * kMaxScale), roundToInt((float) geo.height * kMaxScale));
+    scale = keep;
     setSize(roundToInt((float) W * scale), roundToInt((float) geo.height * scale));
     applyScale();
+}
+
+void TorvakEditor::placeTopBar(int W, float c)
+{
+    viewButton.setBounds(12, 12, 84, 22);
+    pedalsButton.setBounds(102, 12, 84, 22);
+    compactButton.setBounds(box(c - 14, 12, 28, 22));
+    presetsButton.setBounds(W - 96, 12, 84, 22);
+    presetName.setBounds(Rectangle<int>(roundToInt(c) + 20, 12, 0, 22).withRight(W - 102));
 }
 
 void TorvakEditor::applyScale()
@@ -166,7 +214,7 @@ void TorvakEditor::applyScale()
     if (baseWidth < 1 || getWidth() <= 0)
         return;
 
-    const float s = jlimit(0.6f, 2.0f,
+    const float s = jlimit(kMinScale, kMaxScale,
                            jmin((float) getHeight() / (float) baseHeight, (float) getWidth() / (float) baseWidth));
     scale = s;
 
@@ -205,23 +253,102 @@ void TorvakEditor::timerCallback()
             flickerStep = -1;
     }
 
-    repaint();
+    if (++statusTicks >= 5)
+    {
+        statusTicks = 0;
+        refreshStatus();
+    }
+
+    if (view == kPedals)
+        for (const auto& r : tickArea())
+            board.repaint(r);
+    else
+        repaint();
 }
 
-void TorvakEditor::showPresetMenu()
+RectangleList<int> TorvakEditor::tickArea() const
+{
+    if (view != kPedals)
+        return { board.getLocalBounds() };
+    // PEDALS is a big board whose panels never move: only its neon changes from tick to
+    // tick (the strip under the top bar, the title, the cables and jack lamps).
+    RectangleList<int> area(Rectangle<int>(0, 43, baseWidth, roundToInt(knobAreaTop()) + 8));
+    area.add(pedals->animatedArea());
+    return area;
+}
+
+PopupMenu TorvakEditor::presetMenu() const
 {
     PopupMenu menu;
     const auto& presets = TorvakProcessor::factoryPresets();
     for (size_t i = 0; i < presets.size(); ++i)
-        menu.addItem((int) i + 1, presets[i].name, true, false);
+        menu.addItem((int) i + 1, presets[i].name, true, (int) i == presetBase);
+    return menu;
+}
+
+void TorvakEditor::showPresetMenu()
+{
+    auto menu = presetMenu();
 
     // The menu's answer arrives later; by then the window may have gone.
     SafePointer<TorvakEditor> self(this);
     const auto options = PopupMenu::Options().withTargetComponent(&presetsButton).withDeletionCheck(*this);
     menu.showMenuAsync(options, [self](int result) {
         if (result > 0 && self != nullptr)
+        {
             self->processorRef.applyPreset(result - 1);
+            self->refreshStatus();
+        }
     });
+}
+
+void TorvakEditor::refreshStatus()
+{
+    refreshPresetName();
+    refreshCabLamp();
+}
+
+// The preset the values are exactly; after a control moves, the one they were, marked
+// changed. Values no preset held while the window was open (a tweaked preset reloaded with
+// its session) take the nearest preset when at most three parameters differ; otherwise the
+// sound is the defaults or a custom one.
+void TorvakEditor::refreshPresetName()
+{
+    const int exact = presetMatch->exact();
+    if (exact >= 0)
+        presetBase = exact;
+    else if (presetBase < 0)
+        if (const auto [nearest, differing] = presetMatch->nearest(); differing <= 3)
+            presetBase = nearest;
+
+    const auto& presets = TorvakProcessor::factoryPresets();
+    if (presetBase >= 0)
+        presetName.setText(String(presets[(size_t) presetBase].name) + (exact < 0 ? " *" : ""));
+    else
+        presetName.setText(presetMatch->atDefaults() ? "Default" : "Custom");
+}
+
+void TorvakEditor::refreshCabLamp()
+{
+    using Kind = torvak::CabLamp::Kind;
+    const auto cab = processorRef.getCabStatus();
+    const auto folder = cab.file.getParentDirectory().getFullPathName();
+    if (cab.inUse)
+        pedals->cabLamp().show(Kind::user, "CAB.WAV",
+                               cab.file.getFileName() + ": " + String(cab.lengthSamples) + " samples ("
+                                   + String(cab.lengthMs, 1) + " ms)\n" + cab.file.getFullPathName());
+    else if (cab.prepared && (cab.fileFound || cab.refusal.isNotEmpty()))
+    {
+        const auto why = cab.refusal.isNotEmpty() ? cab.refusal.trimCharactersAtEnd(".")
+                                                  : String("it could not be read as a cabinet response");
+        pedals->cabLamp().show(Kind::refused, "REFUSED",
+                               cab.file.getFileName() + " is not used: " + why
+                                   + ".\nPlaying the built-in cabinet voicing.\n" + cab.file.getFullPathName());
+    }
+    else
+        pedals->cabLamp().show(Kind::builtIn, "BUILT-IN",
+                               "Built-in cabinet voicing. Put a cab.wav in " + folder
+                                   + " to play through your own cabinet (read when playback starts).");
 }
 
 void TorvakEditor::parentHierarchyChanged()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TorvakControls.h"
+#include "TorvakDrawing.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -7,10 +10,16 @@
 #include <vector>
 
 class TorvakProcessor;
+namespace torvak
+{
+class PedalView;
+class PresetMatch;
+} // namespace torvak
 
 // Torvak's window: a neon-lit board of fixed base size, drawn in base pixels and scaled
 // as a whole to fit the window. FRONT shows three big knobs, CONSOLE ten small ones laid
-// out as a signal-flow rack; compact mode drops most of the title.
+// out as a signal-flow rack, PEDALS every other control stage by stage (TorvakPedalView.h);
+// compact mode drops most of the title. The top bar names the preset the sound is.
 class TorvakEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -27,6 +36,7 @@ public:
     {
         juce::String label;
         bool consoleOnly = false;
+        juce::String parameterID; // the parameter its attachment moves
     };
 
     // The scaled drawing surface; every knob and button lives on it.
@@ -55,6 +65,17 @@ public:
     void setCompact(bool shouldBeCompact);
     void addKnob(Knob& knob, const juce::String& parameterID, const juce::String& label, bool consoleOnly);
     void showPresetMenu();
+    // The factory presets, the one the sound is (or was before it changed) ticked.
+    juce::PopupMenu presetMenu() const;
+    // Polled by the timer: the preset name in the top bar and the cabinet lamp.
+    void refreshStatus();
+    // What a timer tick repaints, in board pixels.
+    juce::RectangleList<int> tickArea() const;
+
+    // Every control that moves a parameter, with its parameter ID, in all views.
+    std::vector<std::pair<juce::Component*, juce::String>> parameterControls();
+
+    static constexpr int kPedals = 2; // the third view
 
     void buildTextures();
     void paintBoard(juce::Graphics& g);
@@ -77,6 +98,11 @@ private:
     TorvakProcessor& processorRef;
     Knob dirt, blend, mix, drive, sub, growl, output, comp, fuzz, octave, bite;
     juce::TextButton viewButton { "CONSOLE" }, compactButton { "-" }, presetsButton { "PRESETS" };
+    juce::TextButton pedalsButton { "PEDALS" };
+    torvak::PresetName presetName;
+    std::unique_ptr<torvak::PedalView> pedals;
+    std::unique_ptr<torvak::PresetMatch> presetMatch;
+    juce::TooltipWindow tooltips { this, 600 };
     juce::Image background, overlay;
     // Caches of what every frame draws the same way: the textures and the title glow at the
     // screen's pixel scale, and the strokes of the neon title and of the cables.
@@ -90,12 +116,15 @@ private:
         juce::Point<float> centre;
         std::array<juce::Path, 5> layers;
     } neonStrokes;
-    std::array<juce::Path, 4> cableStrokes;
+    std::array<torvak::draw::CableStrokes, 2> cableStrokes; // the cables, then the trunk over them
     Board board { *this };
     float scale = 1.0f;
     int baseWidth = 420, baseHeight = 426;
     int view = 0;
+    int viewBeforePedals = 0; // where the lit PEDALS button returns to
     bool compact = false;
+    int presetBase = -1; // the preset the sound is, or was before a control moved off it
+    int statusTicks = 0;
     float breath = 0.0f;
     float breathPhase = 0.0f;
     float flicker = 1.0f;
@@ -108,11 +137,14 @@ private:
 
     float knobAreaTop() const noexcept; // d of the current view and mode
     std::array<Knob*, 11> allKnobs() { return { &dirt, &blend, &mix, &drive, &sub, &growl, &output, &comp, &fuzz, &octave, &bite }; }
-    void drawTexture(juce::Graphics& g, const juce::Image& texture, juce::Image& display, bool opaque);
+    void drawTexture(juce::Graphics& g, const juce::Image& texture, juce::Image& display, bool opaque,
+                     const std::function<void(juce::Graphics&)>& paintOnTop = {});
+    void placeTopBar(int width, float c);
+    void refreshPresetName();
+    void refreshCabLamp();
     void drawTitleGlow(juce::Graphics& g, float u, float v, float strength);
     void paintPlate(juce::Graphics& g, float d);
     void paintRack(juce::Graphics& g, float c, float d);
-    void paintJackLamp(juce::Graphics& g, float x, float y, float offset);
     void paintKnobCaptions(juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TorvakEditor)

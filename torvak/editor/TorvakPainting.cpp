@@ -3,60 +3,22 @@
 #include "TorvakEditor.h"
 
 #include "BinaryData.h" // namespace TorvakData
+#include "TorvakDrawing.h"
 #include "TorvakPalette.h"
+#include "TorvakPedalView.h"
 
 #include <cmath>
 
 using namespace juce;
 using namespace torvak;
 
+using draw::intRect;
+using draw::roundStroke;
+using draw::strokeLine;
+
 namespace
 {
-PathStrokeType roundStroke(float width) { return { width, PathStrokeType::curved, PathStrokeType::rounded }; }
-
-void strokeLine(Graphics& g, float x1, float y1, float x2, float y2, float width)
-{
-    Path p;
-    p.startNewSubPath(x1, y1);
-    p.lineTo(x2, y2);
-    g.strokePath(p, roundStroke(width));
-}
-
-// A rack panel at (x, y, w, h): shadow, graded body, highlight, outline, neon rim, screws.
-void paintRackPanel(Graphics& g, float x, float y, float w, float h)
-{
-    g.setColour(Colour(0x99000000));
-    g.fillRoundedRectangle(x, y + 4, w, h, 11.0f);
-
-    ColourGradient body(Colour(0xff2c2420), 0, y, Colour(0xff0c0908), 0, y + h, false);
-    body.addColour(0.1, Colour(0xff3a2f29));
-    g.setGradientFill(body);
-    g.fillRoundedRectangle(x, y, w, h, 11.0f);
-
-    g.setColour(Colours::white.withAlpha(0.06f));
-    strokeLine(g, x + 10, y + 2.6f, x + w - 10, y + 2.6f, 1.3f);
-
-    g.setColour(Colours::black);
-    g.drawRoundedRectangle(x, y, w, h, 11.0f, 1.6f);
-
-    g.setColour(kNeon.withAlpha(0.16f));
-    g.drawRoundedRectangle(x + 2.2f, y + 2.2f, w - 4.4f, h - 4.4f, 9.5f, 1.0f);
-
-    TorvakEditor::drawScrew(g, x + 12, y + 12);
-    TorvakEditor::drawScrew(g, x + w - 12, y + 12);
-    TorvakEditor::drawScrew(g, x + 12, y + h - 12);
-    TorvakEditor::drawScrew(g, x + w - 12, y + h - 12);
-}
-
-void drawCentred(Graphics& g, const String& text, Rectangle<float> area)
-{
-    g.drawText(text, area, Justification::centred, false);
-}
-
-Rectangle<float> intRect(float x, float y, int w, int h)
-{
-    return Rectangle<int>((int) std::floor(x), (int) std::floor(y), w, h).toFloat();
-}
+void drawCentred(Graphics& g, const String& text, Rectangle<float> area) { draw::centredText(g, text, area); }
 } // namespace
 
 //==============================================================================
@@ -155,13 +117,14 @@ void TorvakEditor::buildTextures()
 // than all the rest of the painting, so the pixels are made once per screen scale and then
 // copied 1:1; they look exactly as the base texture drawn scaled. An opaque texture is
 // kept without alpha, which the renderer copies instead of blending.
-void TorvakEditor::drawTexture(Graphics& g, const Image& texture, Image& display, bool opaque)
+void TorvakEditor::drawTexture(Graphics& g, const Image& texture, Image& display, bool opaque,
+                               const std::function<void(Graphics&)>& paintOnTop)
 {
     const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
     const bool unscaled = std::abs(k - 1.0f) < 0.001f;
     const int w = unscaled ? texture.getWidth() : roundToInt((float) texture.getWidth() * k);
     const int h = unscaled ? texture.getHeight() : roundToInt((float) texture.getHeight() * k);
-    if ((unscaled && ! opaque) || w < 1 || h < 1)
+    if ((unscaled && ! opaque && paintOnTop == nullptr) || w < 1 || h < 1)
     {
         g.drawImageAt(texture, 0, 0);
         return;
@@ -172,8 +135,15 @@ void TorvakEditor::drawTexture(Graphics& g, const Image& texture, Image& display
     {
         display = Image(format, w, h, true);
         Graphics dg(display);
-        dg.drawImageTransformed(texture, AffineTransform::scale((float) w / (float) texture.getWidth(),
-                                                                (float) h / (float) texture.getHeight()));
+        const auto toDisplay = AffineTransform::scale((float) w / (float) texture.getWidth(),
+                                                      (float) h / (float) texture.getHeight());
+        dg.drawImageTransformed(texture, toDisplay);
+        // What is painted on top is drawn at the screen's scale, so it stays sharp.
+        if (paintOnTop != nullptr)
+        {
+            dg.addTransform(toDisplay);
+            paintOnTop(dg);
+        }
     }
 
     Graphics::ScopedSaveState keep(g);
@@ -219,10 +189,14 @@ void TorvakEditor::paintBoard(Graphics& g)
     const float d = knobAreaTop();
     const float c = W / 2.0f;
 
-    if (background.isValid())
+    if (background.isValid() && view == kPedals)
+        drawTexture(g, background, displayBackground, true, [this](Graphics& dg) { pedals->paintStatic(dg); });
+    else if (background.isValid())
         drawTexture(g, background, displayBackground, true);
     else
         g.fillAll(Colour(0xff120c0c));
+    if (! background.isValid() && view == kPedals)
+        pedals->paintStatic(g);
 
     // Top bar and the neon strip under it.
     g.setColour(Colour(0xff0c0908));
@@ -284,8 +258,10 @@ void TorvakEditor::paintBoard(Graphics& g)
 
     if (view == 0)
         paintPlate(g, d);
-    else
+    else if (view == 1)
         paintRack(g, c, d);
+    else
+        pedals->paintAnimated(g, breath, flicker, lampPhase);
 
     paintKnobCaptions(g);
 }
@@ -313,10 +289,10 @@ void TorvakEditor::paintRack(Graphics& g, float c, float d)
     const float W = (float) baseWidth;
     const float y0 = d + 44;
 
-    paintRackPanel(g, c - 62, y0 + 20, 124, 78);   // input box
-    paintRackPanel(g, 22, y0 + 88, 112, 232);      // bass rig
-    paintRackPanel(g, W - 134, y0 + 88, 112, 232); // guitar rig
-    paintRackPanel(g, c - 52, y0 + 132, 104, 220); // centre: blend, mix, output
+    draw::rackPanel(g, c - 62, y0 + 20, 124, 78);   // input box
+    draw::rackPanel(g, 22, y0 + 88, 112, 232);      // bass rig
+    draw::rackPanel(g, W - 134, y0 + 88, 112, 232); // guitar rig
+    draw::rackPanel(g, c - 52, y0 + 132, 104, 220); // centre: blend, mix, output
 
     // The cable strokes depend only on the layout: made once, filled every frame.
     if (cableKey != Point<float>(W, y0))
@@ -343,16 +319,11 @@ void TorvakEditor::paintRack(Graphics& g, float c, float d)
         trunk.lineTo(c, y0 + 352);
 
         // Glow then tube for the cables, then the same for the trunk over them.
-        roundStroke(9.0f).createStrokedPath(cableStrokes[0], cables);
-        roundStroke(3.6f).createStrokedPath(cableStrokes[1], cables);
-        roundStroke(9.0f).createStrokedPath(cableStrokes[2], trunk);
-        roundStroke(3.6f).createStrokedPath(cableStrokes[3], trunk);
+        cableStrokes[0].build(cables);
+        cableStrokes[1].build(trunk);
     }
-    for (size_t i = 0; i < 4; ++i)
-    {
-        g.setColour(i % 2 == 0 ? kNeon.withAlpha(0.2f * flicker) : kNeon.withAlpha((0.55f + 0.25f * breath) * flicker));
-        g.fillPath(cableStrokes[i]);
-    }
+    for (const auto& strokes : cableStrokes)
+        strokes.fill(g, breath, flicker);
 
     Path arrow;
     arrow.addTriangle(c - 7, y0 + 375, c + 7, y0 + 375, c, y0 + 388);
@@ -371,7 +342,7 @@ void TorvakEditor::paintRack(Graphics& g, float c, float d)
         { c, y0 + 352, 0.6f },
     };
     for (const auto& lamp : lamps)
-        paintJackLamp(g, lamp.x, lamp.y, lamp.offset);
+        draw::jackLamp(g, lamp.x, lamp.y, lampPhase + lamp.offset);
 
     g.setColour(kNeon.withAlpha(0.85f));
     g.setFont(stencil(12.5f));
@@ -382,27 +353,6 @@ void TorvakEditor::paintRack(Graphics& g, float c, float d)
     drawCentred(g, "GUITAR RIG", intRect(std::floor(W - 78) - 60, y0 + 66, 120, 14));
     g.setColour(kNeon.withAlpha(0.9f));
     drawCentred(g, "OUTPUT", intRect(std::floor(c) - 60, y0 + 114, 120, 14));
-}
-
-void TorvakEditor::paintJackLamp(Graphics& g, float x, float y, float offset)
-{
-    const float wave = jmax(std::sin(MathConstants<float>::twoPi * (lampPhase + offset)), 0.0f);
-    const float pulse = 0.45f + 0.55f * wave * wave * wave * wave;
-
-    const Rectangle<float> body(x - 9, y - 9, 18, 18);
-    g.setGradientFill(ColourGradient(kSteelHi, x - 9, y - 9, Colour(0xff2a2d31), x + 9, y + 9, false));
-    g.fillEllipse(body);
-    g.setColour(Colour(0xff0a0b0c));
-    g.drawEllipse(body, 1.2f);
-
-    g.setColour(Colour(0xff141517));
-    g.fillEllipse(x - 5, y - 5, 10, 10);
-
-    g.setColour(kNeon.withAlpha(0.55f * pulse));
-    g.drawEllipse(x - 6.5f, y - 6.5f, 13, 13, 2.0f);
-
-    g.setColour(kNeonHot.withAlpha(0.5f * pulse + 0.5f));
-    g.fillEllipse(x - 2, y - 2, 4, 4);
 }
 
 void TorvakEditor::paintKnobCaptions(Graphics& g)
@@ -473,16 +423,7 @@ void TorvakEditor::drawNeon(Graphics& g, const String& text, Rectangle<float> ar
     g.fillPath(n.layers[4]);
 }
 
-void TorvakEditor::drawScrew(Graphics& g, float x, float y)
-{
-    const Rectangle<float> head(x - 6, y - 6, 12, 12);
-    g.setGradientFill(ColourGradient(kSteelHi, x - 6, y - 6, Colour(0xff3a3d42), x + 6, y + 6, false));
-    g.fillEllipse(head);
-    g.setColour(Colour(0xff141517));
-    g.drawEllipse(head, 1.0f);
-    g.setColour(Colour(0xff141517).withAlpha(0.85f));
-    strokeLine(g, x - 4, y - 2, x + 4, y + 2, 1.4f);
-}
+void TorvakEditor::drawScrew(Graphics& g, float x, float y) { draw::screw(g, x, y); }
 
 //==============================================================================
 void TorvakEditor::KnobLAF::drawRotarySlider(Graphics& g, int x, int y, int width, int height, float sliderPos,

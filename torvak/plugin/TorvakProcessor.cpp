@@ -34,6 +34,13 @@ enum Raw
 // 0.25 .. 4 with 1.0 at the middle of the travel.
 juce::NormalisableRange<float> trimRange() { return { 0.25f, 4.0f, 0.0f, 0.43067655f }; }
 
+// How values read in hosts and pop-ups: the precision each range's step allows.
+using vantor::ValueText;
+constexpr ValueText kPercent { "%", 1 };
+constexpr ValueText kTrim { nullptr, 2 };
+constexpr ValueText kHz { "Hz", 0 };
+constexpr ValueText kDb { "dB", 1, true };
+
 } // namespace
 
 TorvakProcessor::TorvakProcessor()
@@ -59,49 +66,49 @@ TorvakProcessor::~TorvakProcessor() = default;
 Layout TorvakProcessor::createLayout()
 {
     Layout l;
-    addFloat(l, "dirt", "Dirt", percentRange(), 70.0f);
-    addFloat(l, "blend", "Blend", percentRange(), 35.0f);
-    addFloat(l, "mix", "Mix", percentRange(), 100.0f);
-    addFloat(l, "bassdrv", "Bass Drive", percentRange(), 75.0f);
-    addFloat(l, "sub", "Sub", percentRange(), 60.0f);
-    addFloat(l, "bassgrowl", "Bass Growl", percentRange(), 30.0f);
-    addFloat(l, "bcomp", "Bass Comp", percentRange(), 50.0f);
-    addFloat(l, "gtrfuzz", "Guitar Fuzz", percentRange(), 60.0f);
-    addFloat(l, "gtroct", "Octave", percentRange(), 50.0f);
-    addFloat(l, "bite", "Bite", percentRange(), 50.0f);
-    addFloat(l, "pump", "Pump", percentRange(), 0.0f);
-    addFloat(l, "drive", "Drive Trim", trimRange(), 1.0f);
-    addFloat(l, "comp", "Comp Trim", trimRange(), 1.0f);
-    addFloat(l, "cross", "Crossover Hz", { 60.0f, 500.0f, 1.0f, 1.0f }, 420.0f);
-    addFloat(l, "cab", "Cab Trim", trimRange(), 1.0f);
-    addFloat(l, "body", "Body dB", { -6.0f, 6.0f, 0.1f, 1.0f }, 0.0f);
-    addFloat(l, "pres", "Presence dB", { -6.0f, 6.0f, 0.1f, 1.0f }, 0.0f);
-    addFloat(l, "scatk", "SC Attack ms", { 0.5f, 50.0f, 0.1f, 1.0f }, 8.0f);
-    addFloat(l, "screl", "SC Release ms", { 20.0f, 400.0f, 1.0f, 1.0f }, 180.0f);
-    addFloat(l, "out", "Output dB", { -12.0f, 12.0f, 0.1f, 1.0f }, 0.0f);
+    addFloat(l, "dirt", "Dirt", percentRange(), 70.0f, kPercent);
+    addFloat(l, "blend", "Blend", percentRange(), 35.0f, kPercent);
+    addFloat(l, "mix", "Mix", percentRange(), 100.0f, kPercent);
+    addFloat(l, "bassdrv", "Bass Drive", percentRange(), 75.0f, kPercent);
+    addFloat(l, "sub", "Sub", percentRange(), 60.0f, kPercent);
+    addFloat(l, "bassgrowl", "Bass Growl", percentRange(), 30.0f, kPercent);
+    addFloat(l, "bcomp", "Bass Comp", percentRange(), 50.0f, kPercent);
+    addFloat(l, "gtrfuzz", "Guitar Fuzz", percentRange(), 60.0f, kPercent);
+    addFloat(l, "gtroct", "Octave", percentRange(), 50.0f, kPercent);
+    addFloat(l, "bite", "Bite", percentRange(), 50.0f, kPercent);
+    addFloat(l, "pump", "Pump", percentRange(), 0.0f, kPercent);
+    addFloat(l, "drive", "Drive Trim", trimRange(), 1.0f, kTrim);
+    addFloat(l, "comp", "Comp Trim", trimRange(), 1.0f, kTrim);
+    addFloat(l, "cross", "Crossover Hz", { 60.0f, 500.0f, 1.0f, 1.0f }, 420.0f, kHz);
+    addFloat(l, "cab", "Cab Trim", trimRange(), 1.0f, kTrim);
+    addFloat(l, "body", "Body dB", { -6.0f, 6.0f, 0.1f, 1.0f }, 0.0f, kDb);
+    addFloat(l, "pres", "Presence dB", { -6.0f, 6.0f, 0.1f, 1.0f }, 0.0f, kDb);
+    addFloat(l, "scatk", "SC Attack ms", { 0.5f, 50.0f, 0.1f, 1.0f }, 8.0f, { "ms", 1 });
+    addFloat(l, "screl", "SC Release ms", { 20.0f, 400.0f, 1.0f, 1.0f }, 180.0f, { "ms", 0 });
+    addFloat(l, "out", "Output dB", { -12.0f, 12.0f, 0.1f, 1.0f }, 0.0f, kDb);
     addBool(l, "scext", "External Sidechain", false);
     addChoice(l, "div", "Pump Rate", { "1/1", "1/2", "1/4", "1/8" }, 2);
     addBool(l, "monolow", "Mono Low", true);
     // 600 Hz at the middle of the travel.
-    addFloat(l, "fcutoff", "Filter Cutoff", { 30.0f, 8000.0f, 1.0f, 0.26277438f }, 1200.0f);
-    addFloat(l, "freso", "Filter Reso", percentRange(), 20.0f);
-    addFloat(l, "fenv", "Filter Env", { -100.0f, 100.0f, 1.0f, 1.0f }, 0.0f);
+    addFloat(l, "fcutoff", "Filter Cutoff", { 30.0f, 8000.0f, 1.0f, 0.26277438f }, 1200.0f, kHz);
+    addFloat(l, "freso", "Filter Reso", percentRange(), 20.0f, kPercent);
+    addFloat(l, "fenv", "Filter Env", { -100.0f, 100.0f, 1.0f, 1.0f }, 0.0f, { "%", 0, true });
     addChoice(l, "fmode", "Filter Mode", { "LP", "BP", "HP" }, 0);
     addBool(l, "filton", "Filter", false);
-    addFloat(l, "gritdrv", "Grit Drive", percentRange(), 0.0f);
-    addFloat(l, "gritchar", "Grit Char", percentRange(), 50.0f);
-    addFloat(l, "gritmix", "Grit Mix", percentRange(), 100.0f);
+    addFloat(l, "gritdrv", "Grit Drive", percentRange(), 0.0f, kPercent);
+    addFloat(l, "gritchar", "Grit Char", percentRange(), 50.0f, kPercent);
+    addFloat(l, "gritmix", "Grit Mix", percentRange(), 100.0f, kPercent);
     addBool(l, "griton", "Grit", false);
-    addFloat(l, "octsub", "Octave Sub", percentRange(), 0.0f);
-    addFloat(l, "octup", "Octave Up", percentRange(), 0.0f);
+    addFloat(l, "octsub", "Octave Sub", percentRange(), 0.0f, kPercent);
+    addFloat(l, "octup", "Octave Up", percentRange(), 0.0f, kPercent);
     addBool(l, "octon", "Octave", false);
-    addFloat(l, "chordep", "Chorus Depth", percentRange(), 50.0f);
-    addFloat(l, "chorrate", "Chorus Rate", percentRange(), 30.0f);
-    addFloat(l, "chormix", "Chorus Mix", percentRange(), 0.0f);
+    addFloat(l, "chordep", "Chorus Depth", percentRange(), 50.0f, kPercent);
+    addFloat(l, "chorrate", "Chorus Rate", percentRange(), 30.0f, kPercent);
+    addFloat(l, "chormix", "Chorus Mix", percentRange(), 0.0f, kPercent);
     addBool(l, "choron", "Chorus", false);
-    addFloat(l, "phasrate", "Phaser Rate", percentRange(), 30.0f);
-    addFloat(l, "phasdep", "Phaser Depth", percentRange(), 50.0f);
-    addFloat(l, "phasmix", "Phaser Mix", percentRange(), 0.0f);
+    addFloat(l, "phasrate", "Phaser Rate", percentRange(), 30.0f, kPercent);
+    addFloat(l, "phasdep", "Phaser Depth", percentRange(), 50.0f, kPercent);
+    addFloat(l, "phasmix", "Phaser Mix", percentRange(), 0.0f, kPercent);
     addBool(l, "phason", "Phaser", false);
     return l;
 }
@@ -165,8 +172,32 @@ void TorvakProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     setRateAndBufferSizeDetails(sampleRate, samplesPerBlock);
     if (! vantor::isSupportedSampleRate(sampleRate))
         return;
+    // What the editor shows of the cabinet: whether the file was there when the engine read
+    // it, and what the engine made of it.
+    CabStatus status;
+    status.prepared = true;
+    status.fileFound = status.file.existsAsFile();
+
     const auto* out = getBus(false, 0);
     engine.prepare(sampleRate, samplesPerBlock, out != nullptr ? out->getNumberOfChannels() : 0);
+
+    status.inUse = engine.hasUserCabIr();
+    if (const auto why = engine.getCabFileStatus();
+        why != BasseEngine::CabFile::used && why != BasseEngine::CabFile::none)
+        status.refusal = BasseEngine::describe(why);
+    if (status.inUse)
+    {
+        status.lengthSamples = (int) engine.getCabIrTaps().size();
+        status.lengthMs = sampleRate > 0.0 ? 1000.0 * status.lengthSamples / sampleRate : 0.0;
+    }
+    const juce::SpinLock::ScopedLockType lock(cabStatusLock);
+    cabStatus = std::move(status);
+}
+
+TorvakProcessor::CabStatus TorvakProcessor::getCabStatus() const
+{
+    const juce::SpinLock::ScopedLockType lock(cabStatusLock);
+    return cabStatus;
 }
 
 BasseParams TorvakProcessor::readParams() const noexcept

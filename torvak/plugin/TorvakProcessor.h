@@ -54,6 +54,21 @@ public:
     // The record the next block would hand the engine (without the host's transport).
     BasseParams readParams() const noexcept;
 
+    // Which cabinet the guitar rig plays through, as the last prepare left it. Written on
+    // the host's set-up thread, read by the editor on the message thread; the audio thread
+    // never touches it.
+    struct CabStatus
+    {
+        bool prepared = false;  // false until the first prepareToPlay
+        bool fileFound = false; // a cab.wav was in the IR folder
+        bool inUse = false;     // ... and the engine built its response from it
+        juce::File file = BasseEngine::userCabIrFile();
+        int lengthSamples = 0; // taps of the response in use, at the prepared rate
+        double lengthMs = 0.0;
+        juce::String refusal; // why a cab.wav that was there is not used
+    };
+    CabStatus getCabStatus() const;
+
     juce::AudioProcessorValueTreeState apvts;
 
 private:
@@ -62,6 +77,8 @@ private:
     // Only in the standalone program: writes the state to the shell's settings file soon
     // after a change, so a kill loses next to nothing.
     std::unique_ptr<TorvakAutosave> autosave;
+    mutable juce::SpinLock cabStatusLock;
+    CabStatus cabStatus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TorvakProcessor)
 };

@@ -107,7 +107,7 @@ TEST(TorvakCli, RefusesBadValuesAndLeavesNoOutput)
         const char* message;
     };
     const Case cases[] = {
-        { { "--param", "dirt=150" }, 1, "out of range (0.0 to 100.0)" },
+        { { "--param", "dirt=150" }, 1, "out of range (0.0% to 100.0%)" },
         { { "--param", "fmode=notch" }, 1, "one of: LP, BP, HP" },
         { { "--param", "fmode=3" }, 1, "takes a step 0 to 2" },
         { { "--param", "nosuch=1" }, 1, "no parameter \"nosuch\"" },

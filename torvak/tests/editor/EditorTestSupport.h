@@ -2,6 +2,7 @@
 // Shared pieces of the editor tests: a processor with its editor in a real window, a
 // message pump, and read access to the editor's layout and animation state.
 #include "editor/TorvakEditor.h"
+#include "editor/TorvakPedalView.h"
 #include "plugin/TorvakProcessor.h"
 
 #include "vantor_test/GuiTest.h"
@@ -27,6 +28,9 @@ struct TorvakEditorAccess
     static juce::TextButton& viewButton(TorvakEditor& e) { return e.viewButton; }
     static juce::TextButton& compactButton(TorvakEditor& e) { return e.compactButton; }
     static juce::TextButton& presetsButton(TorvakEditor& e) { return e.presetsButton; }
+    static juce::TextButton& pedalsButton(TorvakEditor& e) { return e.pedalsButton; }
+    static torvak::PresetName& presetName(TorvakEditor& e) { return e.presetName; }
+    static torvak::PedalView& pedals(TorvakEditor& e) { return *e.pedals; }
     static std::array<TorvakEditor::Knob*, 11> knobs(TorvakEditor& e) { return e.allKnobs(); }
 
     static TorvakEditor::Knob* knob(TorvakEditor& e, const juce::String& label)

@@ -1,5 +1,6 @@
 // What the editor costs: a full board repaint at scale 1 and 2 in the software renderer
-// (30 of them a second), and one build of the cached textures (once per layout change).
+// (30 of them a second; PEDALS repaints only its neon on a tick, measured too), and one
+// build of the cached textures (once per layout change).
 #include "editor/TorvakEditor.h"
 #include "plugin/TorvakProcessor.h"
 
@@ -10,7 +11,7 @@ namespace
 {
 // A tick repaints the whole board; knob faces are redrawn only when they changed (all at
 // once after a preset, say), otherwise their cached images are copied.
-void repaintBoard(benchmark::State& state, int view, bool knobsChanged = false)
+void repaintBoard(benchmark::State& state, int view, bool knobsChanged = false, bool onlyTickArea = false)
 {
     const float scale = (float) state.range(0);
     TorvakProcessor processor;
@@ -29,6 +30,13 @@ void repaintBoard(benchmark::State& state, int view, bool knobsChanged = false)
                     if (dynamic_cast<juce::Slider*>(knob) != nullptr)
                         knob->repaint();
         juce::Graphics g(frame);
+        if (onlyTickArea)
+        {
+            // What the window redraws on a tick: the areas the editor invalidates.
+            auto area = editor.tickArea();
+            area.transformAll(editor.getChildComponent(0)->getTransform());
+            g.reduceClipRegion(area.getBounds().isEmpty() ? juce::RectangleList<int>() : area);
+        }
         editor.paintEntireComponent(g, true);
         benchmark::DoNotOptimize(frame.getPixelData());
     }
@@ -38,6 +46,10 @@ void repaintBoard(benchmark::State& state, int view, bool knobsChanged = false)
 void BM_RepaintFront(benchmark::State& state) { repaintBoard(state, 0); }
 void BM_RepaintConsole(benchmark::State& state) { repaintBoard(state, 1); }
 void BM_RepaintConsoleAllKnobsChanged(benchmark::State& state) { repaintBoard(state, 1, true); }
+void BM_RepaintPedals(benchmark::State& state) { repaintBoard(state, TorvakEditor::kPedals); }
+void BM_RepaintPedalsAllKnobsChanged(benchmark::State& state) { repaintBoard(state, TorvakEditor::kPedals, true); }
+// PEDALS repaints only its neon on a tick: the idle cost of an open window.
+void BM_TickPedals(benchmark::State& state) { repaintBoard(state, TorvakEditor::kPedals, false, true); }
 
 void BM_BuildTextures(benchmark::State& state)
 {
@@ -53,7 +65,10 @@ void BM_BuildTextures(benchmark::State& state)
 BENCHMARK(BM_RepaintFront)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintConsole)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintConsoleAllKnobsChanged)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildTextures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPedals)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPedalsAllKnobsChanged)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickPedals)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTextures)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

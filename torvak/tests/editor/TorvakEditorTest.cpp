@@ -315,3 +315,105 @@ TEST(TorvakEditorAnimation, BreathAndLampPhaseRunAtTheirPeriods)
     EXPECT_NEAR(A::breath(e), 0.5f, 0.02f);
     EXPECT_NEAR(A::lampPhase(e), 0.7f, 1e-3);
 }
+
+namespace
+{
+juce::StringArray tickedItems(const juce::PopupMenu& menu)
+{
+    juce::StringArray ticked;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().isTicked)
+            ticked.add(it.getItem().text);
+    return ticked;
+}
+} // namespace
+
+TEST(TorvakEditorPresets, TopBarNamesThePresetAndMarksItChanged)
+{
+    OpenEditor o(false);
+    auto& e = *o.editor;
+    auto name = [&] {
+        e.refreshStatus();
+        return A::presetName(e).getText();
+    };
+    EXPECT_EQ(name(), "Default");
+    EXPECT_TRUE(tickedItems(e.presetMenu()).isEmpty());
+
+    o.processor->applyPreset(2);
+    EXPECT_EQ(name(), "SVT Growl");
+    EXPECT_EQ(tickedItems(e.presetMenu()), juce::StringArray("SVT Growl"));
+
+    // A control moved off the preset: still named, marked changed, still ticked; moving it
+    // back takes the mark away.
+    auto* dirt = A::knob(e, "DIRT");
+    dirt->setValue(61.0, juce::sendNotificationSync);
+    EXPECT_EQ(name(), "SVT Growl *");
+    EXPECT_EQ(tickedItems(e.presetMenu()), juce::StringArray("SVT Growl"));
+    dirt->setValue(60.0, juce::sendNotificationSync);
+    EXPECT_EQ(name(), "SVT Growl");
+    dirt->setValue(61.0, juce::sendNotificationSync);
+
+    // The state holds only values; a new window on it, or a reloaded session, finds the
+    // preset again from them.
+    juce::MemoryBlock state;
+    o.processor->getStateInformation(state);
+    TorvakProcessor reloaded;
+    reloaded.setStateInformation(state.getData(), (int) state.getSize());
+    TorvakEditor reopened(reloaded);
+    reopened.refreshStatus();
+    EXPECT_EQ(A::presetName(reopened).getText(), "SVT Growl *");
+
+    // Once many controls have moved the name stays with the preset it came from, but a
+    // window opened on such a sound calls it custom.
+    for (const char* label : { "BLEND", "MIX", "GROWL", "SUB" })
+        A::knob(e, label)->setValue(3.0, juce::sendNotificationSync);
+    EXPECT_EQ(name(), "SVT Growl *");
+    TorvakEditor another(*o.processor);
+    another.refreshStatus();
+    EXPECT_EQ(A::presetName(another).getText(), "Custom");
+    EXPECT_TRUE(tickedItems(another.presetMenu()).isEmpty());
+
+    // The timer keeps it current.
+    o.processor->applyPreset(8);
+    for (int tick = 0; tick < 6; ++tick)
+        e.timerCallback();
+    EXPECT_EQ(A::presetName(e).getText(), "Fizz Riot");
+}
+
+TEST(TorvakEditorLayout, WindowStopsAtTheSmallestAndLargestScaleWithTheTopBarInSight)
+{
+    OpenEditor o;
+    auto& e = *o.editor;
+    struct Case
+    {
+        int view;
+        bool compact;
+        int width, height; // the board
+    } cases[] { { 0, false, 420, 426 }, { 1, false, 600, 532 }, { TorvakEditor::kPedals, false, 824, 536 },
+                { 0, true, 420, 246 },  { 1, true, 600, 492 },  { TorvakEditor::kPedals, true, 824, 496 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.view) + (c.compact ? " compact" : ""));
+        e.setView(c.view);
+        e.setCompact(c.compact);
+        auto* limits = e.getConstrainer();
+        ASSERT_NE(limits, nullptr);
+        EXPECT_EQ(limits->getMinimumWidth(), juce::roundToInt(c.width * 0.6f));
+        EXPECT_EQ(limits->getMinimumHeight(), juce::roundToInt(c.height * 0.6f));
+        EXPECT_EQ(limits->getMaximumWidth(), c.width * 2);
+        EXPECT_EQ(limits->getMaximumHeight(), c.height * 2);
+
+        // What a host or the standalone window asks for when the user drags it small.
+        e.setBoundsConstrained({ 0, 0, 210, 213 });
+        EXPECT_EQ(e.getWidth(), juce::roundToInt(c.width * 0.6f));
+        EXPECT_FLOAT_EQ(A::scale(e), 0.6f);
+        for (auto* b : { &A::viewButton(e), &A::pedalsButton(e), &A::compactButton(e), &A::presetsButton(e) })
+            EXPECT_TRUE(e.getLocalBounds().contains(e.getLocalArea(b, b->getLocalBounds()))) << b->getButtonText();
+
+        e.setBoundsConstrained({ 0, 0, 5000, 5000 });
+        EXPECT_EQ(e.getWidth(), c.width * 2);
+        EXPECT_FLOAT_EQ(A::scale(e), 2.0f);
+        e.setSize(c.width, c.height);
+    }
+    EXPECT_TRUE(e.isResizable());
+}

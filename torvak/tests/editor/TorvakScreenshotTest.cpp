@@ -41,6 +41,9 @@ TEST(TorvakScreenshots, EveryViewAndModeInARealWindow)
         { "torvak-console-compact", 1, true, 1.0f, 45, 80 },
         { "torvak-front-scale1.5", 0, false, 1.5f, 90, 200 },
         { "torvak-console-scale1.5", 1, false, 1.5f, 60, 110 },
+        { "torvak-pedals", 2, false, 1.0f, 60, 110 },
+        { "torvak-pedals-compact", 2, true, 1.0f, 45, 80 },
+        { "torvak-pedals-scale2", 2, false, 2.0f, 60, 110 },
     };
     for (const auto& shot : shots)
     {
@@ -50,6 +53,8 @@ TEST(TorvakScreenshots, EveryViewAndModeInARealWindow)
         e.setSize(juce::roundToInt(420 * shot.scale), juce::roundToInt(426 * shot.scale));
         if (shot.view == 1)
             o.click(A::viewButton(e));
+        if (shot.view == 2)
+            o.click(A::pedalsButton(e));
         if (shot.compact)
             o.click(A::compactButton(e));
         // A fixed moment of the animation: the lamp pulse halfway down the cables.
