@@ -201,9 +201,19 @@ TEST(TorvakEditorPresets, MenuItemsApplyTheirPresetAndDismissingChangesNothing)
     o.processor->apvts.getParameter("pump")->setValueNotifyingHost(0.8f);
     const auto before = parameterValues(*o.processor);
 
+    // A menu closes at once while the window lacks the focus, which a loaded machine now and
+    // then takes from it between two tests' windows: the window is focused again and the menu
+    // opened anew, up to three times. What the menu does is still the test's to check.
     auto openMenu = [&] {
-        o.click(A::presetsButton(e));
-        return pumpUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            o.window->grabKeyboardFocus();
+            pumpUntil([&] { return o.window->getPeer()->isFocused(); }, 1000);
+            o.click(A::presetsButton(e));
+            if (pumpUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 1500))
+                return true;
+        }
+        return false;
     };
     auto press = [](int keyCode) {
         auto* menu = juce::Component::getCurrentlyModalComponent();
