@@ -198,21 +198,20 @@ TEST(TazzoloFrame, ThemesDeriveBandRulesAndSecondaryText)
 {
     for (int i = -7; i < 13; ++i)
     {
-        taz::applyTheme(i);
+        const auto p = taz::paletteFor(i);
         const auto& row = taz::kThemes[(size_t) (((i % 6) + 6) % 6)];
         SCOPED_TRACE(row.name);
         const juce::Colour kraft(row.kraft);
-        ASSERT_EQ(taz::kKraft, kraft);
-        EXPECT_EQ(taz::kInk, juce::Colour(row.ink));
+        ASSERT_EQ(p.kraft, kraft);
+        EXPECT_EQ(p.ink, juce::Colour(row.ink));
         const bool dark = juce::String(row.name) == "Midnight";
-        EXPECT_EQ(taz::kKraft2, dark ? kraft.brighter(0.05f) : kraft.darker(0.06f));
-        EXPECT_EQ(taz::kLine, dark ? kraft.brighter(0.18f) : kraft.darker(0.16f));
-        EXPECT_EQ(dark, taz::kKraft2.getPerceivedBrightness() > kraft.getPerceivedBrightness());
-        EXPECT_EQ(taz::kSub, juce::Colour(row.ink).interpolatedWith(kraft, 0.42f));
-        EXPECT_EQ(taz::kColPalette[0], juce::Colour(row.stamp));
-        EXPECT_EQ(taz::kColPalette[5], juce::Colour(0xFFB58A2E));
+        EXPECT_EQ(p.kraft2, dark ? kraft.brighter(0.05f) : kraft.darker(0.06f));
+        EXPECT_EQ(p.line, dark ? kraft.brighter(0.18f) : kraft.darker(0.16f));
+        EXPECT_EQ(dark, p.kraft2.getPerceivedBrightness() > kraft.getPerceivedBrightness());
+        EXPECT_EQ(p.sub, juce::Colour(row.ink).interpolatedWith(kraft, 0.42f));
+        EXPECT_EQ(p.columns[0], juce::Colour(row.stamp));
+        EXPECT_EQ(p.columns[5], juce::Colour(0xFFB58A2E));
     }
-    taz::applyTheme(0);
 }
 
 TEST(TazzoloFrame, ChoosingAThemeStoresItAndRepaintsEverything)
@@ -223,7 +222,7 @@ TEST(TazzoloFrame, ChoosingAThemeStoresItAndRepaintsEverything)
     const auto kraftTexture = e.texture.createCopy();
     e.themeMenuChosen(6); // Midnight
     EXPECT_EQ((int) w.state()[taz::pTheme], 5);
-    EXPECT_EQ(taz::kKraft, juce::Colour(0xFF23262B));
+    EXPECT_EQ(e.palette.kraft, juce::Colour(0xFF23262B));
     EXPECT_EQ(e.todoInput.findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xFF2F343B));
     EXPECT_EQ(e.focusTab.findColour(juce::TextButton::textColourOnId), juce::Colour(0xFFEAE7E1));
     EXPECT_LT(e.texture.getPixelAt(250, 320).getPerceivedBrightness(), 0.3f);
@@ -239,12 +238,12 @@ TEST(TazzoloFrame, StartButtonFollowsTheTimer)
     e.startBtn.onClick();
     w.deliverChanges();
     EXPECT_EQ(e.startBtn.getButtonText(), "PAUSE");
-    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::kBrew);
+    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::readableFill(e.palette.brew, e.palette));
     EXPECT_EQ((int) w.state()[taz::pMode], taz::kModeFocus);
     e.startBtn.onClick();
     w.deliverChanges();
     EXPECT_EQ(e.startBtn.getButtonText(), "START");
-    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::kSage);
+    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::readableFill(e.palette.sage, e.palette));
 }
 
 TEST(TazzoloFrame, LengthAndTallyButtonsDriveTheSession)

@@ -49,7 +49,7 @@ void feedSine(TazzoloProcessor& p, double freq, double rate)
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     double phase = 0.0;
-    for (int block = 0; block < 8; ++block)
+    for (int block = 0; block < 24; ++block) // a whole analysis window
     {
         for (int i = 0; i < 512; ++i)
         {
