@@ -9,9 +9,9 @@ bool breaksRun(juce::juce_wchar c) noexcept
     return juce::CharacterFunctions::isWhitespace(c);
 }
 
-// Vertical tabs and form feeds from outside are line breaks; then every run is broken
-// after kRunLimit characters. `before` and `after` are the lengths of the runs the text
-// joins on its left and right.
+// Line breaks of every kind from outside become line feeds; then every run is broken after
+// kRunLimit characters. `before` and `after` are the lengths of the runs the text joins on
+// its left and right.
 juce::String withRunBreaks(const juce::String& text, int before, int after)
 {
     juce::MemoryOutputStream out(text.getNumBytesAsUTF8() + (size_t) (text.length() / kRunLimit) + 8);
@@ -19,7 +19,9 @@ juce::String withRunBreaks(const juce::String& text, int before, int after)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         auto c = p.getAndAdvance();
-        if (c == kRunBreak || c == 0x0c)
+        if (c == '\r' && *p == '\n')
+            continue; // CR LF: the LF follows
+        if (c == '\r' || c == 0x0b || c == 0x0c)
             c = '\n';
         if (breaksRun(c))
         {

@@ -2,16 +2,16 @@
 // The session notes as the notes editor shows them. The framework's text editor lays out a
 // run of characters without a space or line break in time that grows with the square of
 // its length (a 16 kB run takes seconds, a 64 kB one minutes, and every repaint pays it
-// again), so the view breaks long runs with a sentinel the editor treats as white space and
-// draws as nothing: a vertical tab after every kRunLimit characters of a run. The sentinel
-// never reaches the session: notesFromView removes it, and vertical tabs and form feeds
-// the user brings in become line breaks first.
+// again), so the view breaks long runs: after every kRunLimit characters of a run it shows a
+// line break of its own, a lone carriage return, which the notes never hold (their line
+// breaks are line feeds). It never reaches the session: notesFromView removes it, and the
+// carriage returns, vertical tabs and form feeds the user brings in become line feeds first.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace taz
 {
-inline constexpr int kRunLimit = 256;
-inline constexpr juce::juce_wchar kRunBreak = 0x0b;
+inline constexpr int kRunLimit = 48;
+inline constexpr juce::juce_wchar kRunBreak = '\r';
 
 // The text to show for stored notes, and the notes for the text shown.
 juce::String notesForView(const juce::String& notes);

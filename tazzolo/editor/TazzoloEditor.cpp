@@ -479,7 +479,8 @@ void TazzoloEditor::restyle()
 {
     for (auto* t : { &focusTab, &boardTab, &theoryTab, &notesTab, &todoTab, &inspoTab })
     {
-        t->setColour(juce::TextButton::textColourOffId, palette.ink.withAlpha(0.55f));
+        // The tabs not shown are quieter, yet still read (3 : 1 on the tab bar).
+        t->setColour(juce::TextButton::textColourOffId, palette.ink.withAlpha(0.66f));
         t->setColour(juce::TextButton::textColourOnId, palette.ink);
     }
     trackLabel.setColour(juce::Label::textColourId, palette.ink);
@@ -743,7 +744,7 @@ void TazzoloEditor::saveNotes()
     juce::Component::SafePointer<TazzoloEditor> safe(this);
     notesDialog(NotesDialog::save, [safe](const juce::File& file) {
         if (safe != nullptr && file != juce::File())
-            taz::writeNotesFile(file, safe->notesEditor.getText()); // a failed write is not reported
+            taz::writeNotesFile(file, safe->notesEditor.getNotes()); // a failed write is not reported
     });
 }
 

@@ -277,6 +277,7 @@ private:
     int phaseLength() const;
 
     taz::SharedLooks& looks;
+    juce::Point<float> paintOrigin; // where the graphics being painted sit in the window
     juce::TooltipWindow tooltips { this, 600 };
     std::vector<std::unique_ptr<juce::Component>> retired;
     // Column and place in it of each card row, as the board was when it was built.

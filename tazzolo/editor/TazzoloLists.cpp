@@ -179,14 +179,17 @@ void TazzoloEditor::rebuildKanban()
         name->setText(taz::shownText(col[taz::pName].toString()), juce::dontSendNotification);
         name->setEditable(true, false, false);
         name->setJustificationType(juce::Justification::centred);
-        name->setColour(juce::Label::textColourId, juce::Colours::white);
+        // White on the column's header (its colour, made dark or light enough) where it
+        // reads, else the theme's dark ink.
+        const auto onColour = taz::textOn(taz::readableFill(colour, palette), palette);
+        name->setColour(juce::Label::textColourId, onColour);
         name->setFont(taz::tw(11.0f, false));
         taz::styleEditableLabel(*name, palette);
         name->onTextChange = [col, name]() mutable { col.setProperty(taz::pName, name->getText(), nullptr); };
         board.addAndMakeVisible(name);
 
         auto* del = colDeleteBtns.add(new juce::TextButton("x"));
-        taz::styleFlatButton(*del, juce::Colours::white.withAlpha(0.85f));
+        taz::styleFlatButton(*del, onColour.withAlpha(0.85f));
         del->setTooltip("Delete this list and its cards");
         del->onClick = [this, col] { deleteColumn(col); };
         board.addAndMakeVisible(del);

@@ -176,12 +176,13 @@ juce::String clampedNumber(int value, int most)
 // Lines a text takes when wrapped at this width.
 int linesFor(const juce::String& s, const juce::Font& font, float width)
 {
+    // Lines start one font height apart from the first baseline.
     juce::GlyphArrangement glyphs;
     glyphs.addJustifiedText(font, s, 0.0f, 0.0f, width, Justification::left);
     if (glyphs.getNumGlyphs() == 0)
         return 0;
-    const auto box = glyphs.getBoundingBox(0, -1, false);
-    return juce::jmax(1, juce::roundToInt(box.getBottom() / font.getHeight()));
+    const float lastBaseline = glyphs.getGlyph(glyphs.getNumGlyphs() - 1).getBaselineY();
+    return 1 + juce::roundToInt(lastBaseline / font.getHeight());
 }
 
 float textWidth(const juce::Font& font, const juce::String& s)
@@ -194,7 +195,7 @@ void TazzoloEditor::say(Graphics& g, const juce::String& s, Rectangle<float> r, 
                         Justification j, int maxLines)
 {
     if (paintLog != nullptr)
-        paintLog->push_back({ s, r, f, j, maxLines });
+        paintLog->push_back({ s, r + paintOrigin, f, j, maxLines });
     g.setColour(c);
     if (maxLines <= 1)
     {
@@ -202,12 +203,12 @@ void TazzoloEditor::say(Graphics& g, const juce::String& s, Rectangle<float> r, 
         g.drawText(s, r, j, true);
         return;
     }
-    // Wrapped at word boundaries, the block centred vertically in its box.
+    // Wrapped at word boundaries, the block at the top of its box or centred in it.
     juce::GlyphArrangement glyphs;
     glyphs.addJustifiedText(f, s, r.getX(), 0.0f, r.getWidth(), j.getOnlyHorizontalFlags());
-    const auto box = glyphs.getBoundingBox(0, -1, false);
-    const float top = j.testFlags(Justification::top) ? r.getY() : r.getY() + (r.getHeight() - box.getBottom()) / 2.0f;
-    glyphs.moveRangeOfGlyphs(0, -1, 0.0f, top);
+    const float blockH = (float) linesFor(s, f, r.getWidth()) * f.getHeight();
+    const float top = j.testFlags(Justification::top) ? r.getY() : r.getY() + (r.getHeight() - blockH) / 2.0f;
+    glyphs.moveRangeOfGlyphs(0, -1, 0.0f, top + f.getAscent());
     glyphs.draw(g);
 }
 
@@ -428,13 +429,15 @@ void TazzoloEditor::paintBoardColumns(Graphics& g)
         const float x = (float) (3 + k * cw);
         g.setColour(palette.kraft2.brighter(0.03f));
         g.fillRoundedRectangle(x, 0.0f, (float) cw - 6.0f, h - 2.0f, 6.0f);
-        g.setColour(palette.columns[(size_t) (k % 6)]);
+        const auto colour = taz::readableFill(palette.columns[(size_t) (k % 6)], palette);
+        g.setColour(colour);
         g.fillRoundedRectangle(x, 0.0f, (float) cw - 6.0f, 24.0f, 6.0f);
         const int count = k < (int) counts.size() ? counts[(size_t) k] : 0;
-        g.setColour(juce::Colours::white.withAlpha(0.8f));
-        g.setFont(taz::tw(9.0f, true));
-        g.drawText(clampedNumber(count, 9999), Rectangle<float>(x + 6.0f, 0.0f, 24.0f, 24.0f),
-                   Justification::centredLeft, true);
+        // Drawn in the pane, logged where the window shows it.
+        paintOrigin = getLocalPoint(&board, juce::Point<float>());
+        say(g, clampedNumber(count, 9999), { x + 6.0f, 0.0f, 24.0f, 24.0f }, taz::tw(9.0f, true),
+            taz::textOn(colour, palette).withAlpha(0.8f), Justification::centredLeft);
+        paintOrigin = {};
     }
 }
 

@@ -51,6 +51,14 @@ int themeSlot(int index) noexcept
     return ((index % (int) kThemes.size()) + (int) kThemes.size()) % (int) kThemes.size();
 }
 
+juce::Colour readableOn(juce::Colour text, juce::Colour ground) noexcept
+{
+    const bool darken = ground.getPerceivedBrightness() >= 0.5f;
+    for (int step = 0; step < 40 && contrastRatio(text, ground) < kReadable; ++step)
+        text = darken ? text.darker(0.04f) : text.brighter(0.04f);
+    return text;
+}
+
 Palette paletteFor(int themeIndex)
 {
     const auto& t = kThemes[(size_t) themeSlot(themeIndex)];

@@ -52,6 +52,8 @@ float contrastRatio(juce::Colour a, juce::Colour b) noexcept;
 juce::Colour textOn(juce::Colour fill, const Palette& palette) noexcept;
 // The fill itself, darkened or lightened just enough that its text reads (4.5 : 1).
 juce::Colour readableFill(juce::Colour fill, const Palette& palette) noexcept;
+// A text colour moved just far enough from its ground to read on it (4.5 : 1).
+juce::Colour readableOn(juce::Colour text, juce::Colour ground) noexcept;
 
 // The window's face: "Helvetica Neue" where it is installed, else the nearest installed face
 // of the same design (or the framework's default sans-serif), in the nearest style it has.

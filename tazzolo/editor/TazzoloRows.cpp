@@ -230,7 +230,7 @@ void TodoRow::paintOverChildren(juce::Graphics& g)
 LinkRow::LinkRow(juce::ValueTree n, const taz::Palette& p, std::function<void()> changed)
     : palette(p), node(std::move(n)), onChange(std::move(changed)), url(node[taz::pUrl].toString())
 {
-    taz::styleFlatButton(openBtn, palette.brew);
+    taz::styleFlatButton(openBtn, taz::readableOn(palette.brew, palette.cream));
     openBtn.setTooltip(taz::shownText(url));
     openBtn.onClick = [this] {
         if (openUrl)
@@ -266,7 +266,7 @@ juce::Font LinkRow::openFont()
 void LinkRow::paint(juce::Graphics& g)
 {
     paintRowCard(g, getLocalBounds().toFloat(), palette);
-    g.setColour(palette.brew);
+    g.setColour(taz::readableOn(palette.brew, palette.cream));
     g.setFont(openFont());
     g.drawText("open", openLabelArea(), juce::Justification::centred, true);
 }
@@ -297,9 +297,10 @@ CardRow::CardRow(juce::ValueTree n, const taz::Palette& p, juce::Colour c, std::
     textLabel.onTextChange = [this] { node.setProperty(taz::pText, textLabel.getText(), nullptr); };
     addAndMakeVisible(textLabel);
 
+    // The card's face is light in every theme: its buttons take a grey that reads on it.
     for (auto* b : { &leftBtn, &rightBtn, &delBtn })
     {
-        taz::styleFlatButton(*b, palette.sub);
+        taz::styleFlatButton(*b, taz::readableOn(palette.sub, faceColour()));
         addAndMakeVisible(*b);
     }
     leftBtn.onClick = [this] {

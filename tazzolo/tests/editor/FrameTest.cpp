@@ -230,6 +230,73 @@ TEST(TazzoloFrame, ChoosingAThemeStoresItAndRepaintsEverything)
     e.themeMenuChosen(1);
 }
 
+TEST(TazzoloFrame, TwoWindowsOfTwoInstancesKeepTheirOwnThemes)
+{
+    // As in a DAW: two instances in one program, each with its window open, in its own theme.
+    OpenEditor kraft(taztest::withProperties({ { "min", false }, { "theme", 0 } }));
+    OpenEditor midnight(taztest::withProperties({ { "min", false }, { "theme", 5 } }));
+    const auto expect = [](OpenEditor& w, int theme) {
+        const auto p = taz::paletteFor(theme);
+        const auto img = w.shot();
+        SCOPED_TRACE(taz::kThemes[(size_t) theme].name);
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(300, 3), p.kraft2), 4);   // header band
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(20, 66), p.cream), 4);    // the current tab's pill
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(250, 312), p.cream), 4);  // the timer's face, under its digits
+    };
+    expect(kraft, 0);
+    expect(midnight, 5);
+
+    // A theme chosen in one window leaves the other as it was.
+    midnight.e().themeMenuChosen(4); // Slate
+    expect(kraft, 0);
+    expect(midnight, 3);
+    kraft.e().themeMenuChosen(2); // Linen
+    expect(midnight, 3);
+    expect(kraft, 1);
+}
+
+TEST(TazzoloFrame, ASessionResetAwayIsOfferedBack)
+{
+    // What the standalone program's "Reset to default state" leaves: a fresh session, and
+    // the one before it kept by the processor.
+    TazzoloProcessor before;
+    before.stopTimer();
+    before.addCoffee(3);
+    before.state.setProperty(taz::pNotes, "a day of notes", nullptr);
+    const auto kept = before.state.createCopy();
+
+    OpenEditor w([&kept](TazzoloProcessor& p) { p.sessionBeforeReset = kept; });
+    auto& e = w.e();
+    ASSERT_TRUE(e.undoBar.isOffering());
+    EXPECT_EQ(e.getHeight(), 426 + UndoBar::kHeight); // the strip grows to hold the offer
+    EXPECT_EQ((int) w.state()[taz::pCoffee], 0);
+    e.undoBar.undoBtn.onClick();
+    w.deliverChanges();
+    EXPECT_EQ((int) w.state()[taz::pCoffee], 3);
+    EXPECT_EQ(w.state()[taz::pNotes].toString(), "a day of notes");
+    EXPECT_EQ(e.notesEditor.getNotes(), "a day of notes");
+    EXPECT_FALSE(e.undoBar.isOffering());
+    EXPECT_EQ(e.getHeight(), 426);
+    EXPECT_FALSE(w.processor->sessionBeforeReset.isValid());
+
+    // A state the host loads takes the offer away: that session is not a reset one.
+    OpenEditor loaded([&kept](TazzoloProcessor& p) {
+        p.sessionBeforeReset = kept;
+        juce::MemoryBlock blob;
+        p.getStateInformation(blob);
+        p.setStateInformation(blob.getData(), (int) blob.getSize());
+    });
+    EXPECT_FALSE(loaded.e().undoBar.isOffering());
+}
+
+TEST(TazzoloFrame, TheFoldButtonSaysWhatItDoes)
+{
+    OpenEditor w;
+    EXPECT_EQ(w.e().minBtn.getTooltip(), "Expand to the full window");
+    w.expand();
+    EXPECT_EQ(w.e().minBtn.getTooltip(), "Minimize to timer");
+}
+
 TEST(TazzoloFrame, StartButtonFollowsTheTimer)
 {
     OpenEditor w;

@@ -350,6 +350,41 @@ TEST(TazzoloLists, CardsMoveAlongTheBoardAndStopAtItsEnds)
     EXPECT_EQ(cardsIn(kanban.getChild(0)), juce::StringArray { "master" });
 }
 
+TEST(TazzoloLists, ThirtyCardsInAColumnScrollIntoReachAndMove)
+{
+    for (const auto& [width, height] : { std::pair { taz::kFullW, taz::kFullH }, { taz::kFullMinW, taz::kFullMinH } })
+    {
+        SCOPED_TRACE(width);
+        OpenEditor w([](TazzoloProcessor& p) {
+            p.state.setProperty(taz::pMin, false, nullptr);
+            auto first = p.state.getChildWithName(taz::tKanban).getChild(0);
+            for (int i = 1; i <= 30; ++i)
+                first.appendChild(juce::ValueTree(taz::tCard).setProperty(taz::pText, "card " + juce::String(i), nullptr),
+                                  nullptr);
+        });
+        auto& e = w.e();
+        e.setSize(width, height);
+        e.setTab(taz::kTabBoard);
+        auto* last = findCard(e, "card 30");
+        ASSERT_NE(last, nullptr);
+        const auto window = e.getLocalBounds();
+        const auto view = inEditor(e, e.boardView).getIntersection(window);
+        EXPECT_FALSE(view.contains(inEditor(e, *last))); // at first far below the window
+
+        // The wheel over the board brings it into the view, whole.
+        for (int turn = 0; turn < 200 && ! view.contains(inEditor(e, *last)); ++turn)
+            taztest::wheelAt(w, view.getCentre().toFloat(), -0.5f);
+        ASSERT_TRUE(view.contains(inEditor(e, *last))) << inEditor(e, *last).toString() << " in " << view.toString();
+
+        // And a click on its ">" moves it to the next list.
+        taztest::clickAt(w, inEditor(e, last->rightBtn).getCentre().toFloat());
+        w.ticks(1);
+        const auto kanban = list(w, taz::tKanban);
+        EXPECT_EQ(kanban.getChild(0).getNumChildren(), 29);
+        EXPECT_EQ(cardsIn(kanban.getChild(1)), juce::StringArray { "card 30" });
+    }
+}
+
 TEST(TazzoloLists, ColumnsDeleteWithTheirCardsDownToTheLastOne)
 {
     OpenEditor w;
@@ -370,6 +405,27 @@ TEST(TazzoloLists, ColumnsDeleteWithTheirCardsDownToTheLastOne)
     w.ticks(1);
     EXPECT_EQ(kanban.getNumChildren(), 1);
     EXPECT_EQ(kanban.getChild(0)[taz::pName].toString(), "Doing");
+
+    // A list thrown away with one click can be had back, cards and place and all.
+    e.addListBtn.onClick();
+    e.cardInput.setText("keep me", false);
+    e.addCardBtn.onClick(); // into the first list, "Doing"
+    e.colDeleteBtns[0]->onClick();
+    w.ticks(1);
+    ASSERT_EQ(kanban.getNumChildren(), 1);
+    ASSERT_TRUE(e.undoBar.isOffering());
+    EXPECT_TRUE(e.undoBar.message.getText().contains("1 card")) << e.undoBar.message.getText();
+    e.undoBar.undoBtn.onClick();
+    w.ticks(1);
+    ASSERT_EQ(kanban.getNumChildren(), 2);
+    EXPECT_EQ(kanban.getChild(0)[taz::pName].toString(), "Doing");
+    EXPECT_EQ(cardsIn(kanban.getChild(0)), juce::StringArray { "keep me" });
+    EXPECT_FALSE(e.undoBar.isVisible());
+    // Closing the offer keeps the loss.
+    e.colDeleteBtns[1]->onClick();
+    e.undoBar.closeBtn.onClick();
+    EXPECT_FALSE(e.undoBar.isOffering());
+    EXPECT_EQ(kanban.getNumChildren(), 1);
 
     // Names are edited in place.
     e.colLabels[0]->setText("Mixing", juce::sendNotificationSync);
