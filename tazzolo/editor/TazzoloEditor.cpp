@@ -65,9 +65,7 @@ void styleField(juce::TextEditor& t, const taz::Palette& palette)
     t.setColour(juce::TextEditor::textColourId, palette.ink);
     t.setColour(juce::TextEditor::outlineColourId, palette.line);
     t.setColour(juce::TextEditor::focusedOutlineColourId, palette.brew);
-    t.setColour(juce::TextEditor::highlightColourId, palette.brew.withAlpha(0.3f));
-    t.setColour(juce::TextEditor::highlightedTextColourId, palette.ink);
-    t.setColour(juce::CaretComponent::caretColourId, palette.ink);
+    taz::styleSelection(t, palette);
     t.applyColourToAllText(palette.ink, true);
 }
 
@@ -513,9 +511,8 @@ void TazzoloEditor::restyle()
     // Its text box, also while it is being typed into, is ink on this window's paper.
     trimSlider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     trimSlider.setColour(juce::Slider::textBoxHighlightColourId, palette.brew.withAlpha(0.3f));
-    trimSlider.setColour(juce::TextEditor::highlightedTextColourId, palette.ink);
     trimSlider.setColour(juce::TextEditor::focusedOutlineColourId, palette.brew);
-    trimSlider.setColour(juce::CaretComponent::caretColourId, palette.ink);
+    taz::styleSelection(trimSlider, palette);
     undoBar.restyle();
 
     rebuildTodos();

@@ -15,14 +15,19 @@ void styleFlatButton(juce::TextButton& b, juce::Colour text)
     b.setColour(juce::TextButton::textColourOnId, text);
 }
 
+void styleSelection(juce::Component& c, const Palette& palette)
+{
+    c.setColour(juce::TextEditor::highlightColourId, palette.brew.withAlpha(0.3f));
+    c.setColour(juce::TextEditor::highlightedTextColourId, palette.ink);
+    c.setColour(juce::CaretComponent::caretColourId, palette.ink);
+}
+
 void styleEditableLabel(juce::Label& l, const Palette& palette)
 {
     l.setColour(juce::Label::backgroundWhenEditingColourId, palette.cream);
     l.setColour(juce::Label::textWhenEditingColourId, palette.ink);
     l.setColour(juce::Label::outlineWhenEditingColourId, palette.brew);
-    l.setColour(juce::TextEditor::highlightColourId, palette.brew.withAlpha(0.3f));
-    l.setColour(juce::TextEditor::highlightedTextColourId, palette.ink);
-    l.setColour(juce::CaretComponent::caretColourId, palette.ink);
+    styleSelection(l, palette);
 }
 
 juce::Colour cardInk(juce::Colour face, const Palette& palette)

@@ -142,6 +142,8 @@ namespace taz
 {
 // Row actions: a flat button with only its text coloured.
 void styleFlatButton(juce::TextButton& b, juce::Colour text);
+// Selected text and the caret of anything typed into, in ink on the brew accent.
+void styleSelection(juce::Component& c, const Palette& palette);
 // An editable label that stays readable on paper while it is being edited.
 void styleEditableLabel(juce::Label& l, const Palette& palette);
 

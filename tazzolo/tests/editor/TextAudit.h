@@ -139,12 +139,20 @@ inline juce::StringArray textProblems(TazzoloEditor& e)
         if (t.text.trim().isNotEmpty())
             painted.push_back(place("painted", t.text, t.box, t.font, t.justification, t.maxLines));
 
+    // A control's text against its own ground, or what shows through a transparent one.
+    // Quieted text (the secondary grey, or made translucent) is secondary.
+    const auto reads = [&](juce::Component* c, juce::Colour text, juce::Colour back) {
+        const auto under = back.isOpaque() ? back : ground(e.getLocalArea(c, c->getLocalBounds()).toFloat());
+        const float need = text == e.palette.sub || ! text.isOpaque() ? kSecondaryContrast : kBodyContrast;
+        if (contrast(text, under) < need)
+            problems.add(nameOf(c) + " text contrast " + juce::String(contrast(text, under), 2) + " : 1");
+    };
+
     std::vector<Leaf> leaves;
     collectLeaves(e, e, e.getLocalBounds().toFloat(), leaves);
     for (const auto& leaf : leaves)
     {
         auto* c = leaf.c;
-        const auto bounds = e.getLocalArea(c, c->getLocalBounds()).toFloat();
         if (auto* row = dynamic_cast<LinkRow*>(c->getParentComponent()); row != nullptr && c == &row->delBtn)
             painted.push_back(place("link row", "open", e.getLocalArea(row, row->openLabelArea()).toFloat(),
                                     LinkRow::openFont(), juce::Justification::centred, 1));
@@ -155,13 +163,7 @@ inline juce::StringArray textProblems(TazzoloEditor& e)
                                  juce::Justification::centred, 1);
             if (p.problem.isNotEmpty())
                 problems.add(p.what + " " + p.problem);
-            const auto fill = b->findColour(juce::TextButton::buttonColourId);
-            const auto text = b->findColour(juce::TextButton::textColourOffId);
-            const auto under = fill.isOpaque() ? fill : ground(bounds);
-            // Quieted text (the secondary grey, or made translucent) is secondary.
-            const float need = text == e.palette.sub || ! text.isOpaque() ? kSecondaryContrast : kBodyContrast;
-            if (contrast(text, under) < need)
-                problems.add(nameOf(b) + " text contrast " + juce::String(contrast(text, under), 2) + " : 1");
+            reads(b, b->findColour(juce::TextButton::textColourOffId), b->findColour(juce::TextButton::buttonColourId));
         }
         else if (auto* l = dynamic_cast<juce::Label*>(c); l != nullptr && ! l->isBeingEdited() && l->getText().isNotEmpty())
         {
@@ -171,20 +173,11 @@ inline juce::StringArray textProblems(TazzoloEditor& e)
             const auto p = place(nameOf(l), l->getText(), area, l->getFont(), l->getJustificationType(), lines);
             if (p.problem.isNotEmpty())
                 problems.add(p.what + " " + p.problem);
-            const auto text = l->findColour(juce::Label::textColourId);
-            const auto back = l->findColour(juce::Label::backgroundColourId);
-            const auto under = back.isOpaque() ? back : ground(bounds);
-            const float need = text == e.palette.sub || ! text.isOpaque() ? kSecondaryContrast : kBodyContrast;
-            if (contrast(text, under) < need)
-                problems.add(nameOf(l) + " text contrast " + juce::String(contrast(text, under), 2) + " : 1");
+            reads(l, l->findColour(juce::Label::textColourId), l->findColour(juce::Label::backgroundColourId));
         }
         else if (auto* t = dynamic_cast<juce::TextEditor*>(c))
         {
-            const auto text = t->findColour(juce::TextEditor::textColourId);
-            const auto back = t->findColour(juce::TextEditor::backgroundColourId);
-            const auto under = back.isOpaque() ? back : ground(bounds);
-            if (contrast(text, under) < kBodyContrast)
-                problems.add(nameOf(t) + " text contrast " + juce::String(contrast(text, under), 2) + " : 1");
+            reads(t, t->findColour(juce::TextEditor::textColourId), t->findColour(juce::TextEditor::backgroundColourId));
             if (t->isEmpty() && t->getTextToShowWhenEmpty().isNotEmpty())
             {
                 const auto area = e.getLocalArea(t, t->getLocalBounds().reduced(t->getLeftIndent(), 0)).toFloat();

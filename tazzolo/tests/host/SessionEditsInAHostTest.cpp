@@ -5,6 +5,7 @@
 // the project modified; the state the host loads does not.
 #include <gtest/gtest.h>
 
+#include "HostStates.h"
 #include "PluginLoader.h"
 #include "vantor_test/GuiTest.h"
 #include "vantor_test/MessagePump.h"
@@ -42,9 +43,7 @@ juce::ValueTree sessionOf(const juce::MemoryBlock& blob)
     return {};
 }
 
-// How each of the framework's hosts keeps a plug-in's state: the VST3 host as XML around the
-// component's bytes, the LV2 host as Turtle whose state string is the plug-in's blob in the
-// framework's base64 form (in a template the host saved for this very instance).
+// A format: how its host's state wraps a processor blob (HostStates.h), and unwraps it.
 struct Format
 {
     const char* name;
@@ -55,51 +54,22 @@ struct Format
 
 juce::MemoryBlock vst3Wrap(juce::AudioPluginInstance&, const juce::MemoryBlock& blob)
 {
-    juce::XmlElement state("VST3PluginState");
-    state.createNewChildElement("IComponent")->addTextElement(blob.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary(state, out);
-    return out;
+    return taztest::vst3Wrap(blob);
 }
 
-juce::MemoryBlock vst3Unwrap(const juce::MemoryBlock& saved)
-{
-    juce::MemoryBlock component;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize()))
-        if (auto* c = xml->getChildByName("IComponent"))
-            component.fromBase64Encoding(c->getAllSubText());
-    return component;
-}
-
-constexpr const char* kStateKey = ":StateString> \"";
-
+// The LV2 preset this very instance saves, holding the blob instead.
 juce::MemoryBlock lv2Wrap(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
 {
     juce::MemoryBlock fresh;
     plugin.getStateInformation(fresh);
-    const auto text = fresh.toString();
-    const int from = text.indexOf(kStateKey) + (int) std::strlen(kStateKey);
-    const auto wrapped = text.substring(0, from) + blob.toBase64Encoding() + text.substring(text.indexOfChar(from, '"'));
-    return { wrapped.toRawUTF8(), wrapped.getNumBytesAsUTF8() };
-}
-
-juce::MemoryBlock lv2Unwrap(const juce::MemoryBlock& saved)
-{
-    const auto text = saved.toString();
-    juce::MemoryBlock blob;
-    if (const int at = text.indexOf(kStateKey); at >= 0)
-    {
-        const int from = at + (int) std::strlen(kStateKey);
-        blob.fromBase64Encoding(text.substring(from, text.indexOfChar(from, '"')));
-    }
-    return blob;
+    return taztest::lv2Wrap(fresh.toString(), blob);
 }
 
 std::vector<Format> formats()
 {
-    std::vector<Format> f { { "VST3", TAZZOLO_VST3_MODULE, vst3Wrap, vst3Unwrap } };
+    std::vector<Format> f { { "VST3", TAZZOLO_VST3_MODULE, vst3Wrap, taztest::vst3Unwrap } };
 #ifdef TAZZOLO_LV2_BUNDLE
-    f.push_back({ "LV2", TAZZOLO_LV2_BUNDLE, lv2Wrap, lv2Unwrap });
+    f.push_back({ "LV2", TAZZOLO_LV2_BUNDLE, lv2Wrap, taztest::lv2Unwrap });
 #endif
     return f;
 }
