@@ -40,14 +40,10 @@ juce::Label* TazzoLNF::createSliderTextBox(juce::Slider& slider)
     auto* label = LookAndFeel_V4::createSliderTextBox(slider);
     label->setFont(taz::tw(12.0f, false));
     // While it is typed in, the box keeps the slider's own text and ground: the framework
-    // would make the ground opaque (a transparent one turning black) and take the text
-    // colour from elsewhere.
-    const auto text = slider.findColour(juce::Slider::textBoxTextColourId);
-    const auto ground = slider.findColour(juce::Slider::textBoxBackgroundColourId);
-    label->setColour(juce::Label::textWhenEditingColourId, text);
-    label->setColour(juce::Label::backgroundWhenEditingColourId, ground);
-    label->setColour(juce::TextEditor::textColourId, text);
-    label->setColour(juce::TextEditor::backgroundColourId, ground);
+    // gives its editor an opaque ground (a transparent one turning black).
+    label->setColour(juce::Label::textWhenEditingColourId, slider.findColour(juce::Slider::textBoxTextColourId));
+    label->setColour(juce::Label::backgroundWhenEditingColourId,
+                     slider.findColour(juce::Slider::textBoxBackgroundColourId));
     return label;
 }
 
