@@ -121,7 +121,9 @@ TEST(TazzoloTuner, NamesThePlayedNoteWithinThreeCentsFromLowEToC7)
                     const double e = errorCents(r, note, cents);
                     if (std::abs(e) > 600.0)
                         ++octaveErrors;
-                    EXPECT_NEAR(e, 0.0, 3.0) << "note " << note << " " << cents << " cents at " << rate;
+                    // Within 3 cents, as a tuner must be; a steady tone within a quarter of one,
+                    // as this tuner is (a plucked stiff string's partials run sharp of its pitch).
+                    EXPECT_NEAR(e, 0.0, v.plucked ? 3.0 : 0.25) << "note " << note << " " << cents << " cents at " << rate;
                     worst = std::max(worst, std::abs(e));
                 }
             std::printf("%-30s %8.0f %6d %9.3f %9d\n", v.name, rate, tones, worst, octaveErrors);
