@@ -52,6 +52,33 @@ BENCHMARK(fullRepaint)
     ->Args({ taz::kTabTheory, 5 })
     ->Unit(benchmark::kMillisecond);
 
+// Opening the window on the notes page (made, laid out, painted once) with notes of a day's
+// prose (20 kB), or with one long word as a paste can leave (16 kB, 64 kB).
+void openOnNotes(benchmark::State& st)
+{
+    const int kind = (int) st.range(0);
+    juce::String notes;
+    if (kind == 0)
+        for (int i = 0; notes.length() < 20000; ++i)
+            notes << "take " << i << ": the bass sits behind the kick, try more attack.\n";
+    else
+        notes = juce::String::repeatedString("0123456789abcdef", kind == 1 ? 1024 : 4096);
+    TazzoloProcessor processor;
+    processor.stopTimer();
+    processor.state.setProperty(taz::pMin, false, nullptr);
+    processor.state.setProperty(taz::pNotes, notes, nullptr);
+    juce::Image frame(juce::Image::ARGB, 500, 640, true);
+    for (auto _ : st)
+    {
+        TazzoloEditor editor(processor);
+        editor.stopTimer();
+        editor.setTab(taz::kTabNotes);
+        juce::Graphics g(frame);
+        editor.paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(openOnNotes)->ArgName("prose0_word16k1_word64k2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void buildTexture(benchmark::State& st)
 {
     Window w(taz::kTabFocus, 0);

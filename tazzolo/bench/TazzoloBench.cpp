@@ -11,28 +11,30 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-// One analysis of a 2048-sample window at 48 kHz, as the editor runs six times a second.
-void detectPitch2048At48k(benchmark::State& st)
+// One analysis of the tuner's window at 48 kHz (8192 samples), as the editor runs six times
+// a second, on a bright tone whose fundamental is 20 dB under its second partial.
+void detectPitchAt48k(benchmark::State& st)
 {
-    const double hz = st.range(0);
-    std::vector<float> source(taz::kTunerWindow), window(taz::kTunerWindow);
-    for (int i = 0; i < taz::kTunerWindow; ++i)
+    const double hz = (double) st.range(0);
+    const int n = taz::tunerWindowFor(48000.0);
+    std::vector<float> window((size_t) n);
+    for (int i = 0; i < n; ++i)
     {
         double v = 0.0;
-        for (int h = 1; h <= 6; ++h)
-            v += std::sin(kTwoPi * h * hz * i / 48000.0) / h;
-        source[(size_t) i] = (float) (0.3 * v);
+        for (int h = 1; h <= 12 && h * hz < 20000.0; ++h)
+            v += std::sin(kTwoPi * h * hz * i / 48000.0) / h * (h == 1 ? 0.05 : 1.0);
+        window[(size_t) i] = (float) (0.3 * v);
     }
+    taz::PitchDetector detector;
     taz::PitchReading reading;
     for (auto _ : st)
     {
-        window = source; // the analysis works in place
-        taz::detectPitch(window.data(), taz::kTunerWindow, 48000.0, reading);
+        detector.analyse(window.data(), n, 48000.0, reading);
         benchmark::DoNotOptimize(reading);
     }
     st.counters["note"] = reading.note;
 }
-BENCHMARK(detectPitch2048At48k)->Arg(41)->Arg(110)->Arg(440)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(detectPitchAt48k)->Arg(41)->Arg(110)->Arg(440)->Arg(1319)->Arg(2093)->Unit(benchmark::kMicrosecond);
 
 // processBlock on stereo audio at 48 kHz: trim, levels and capture, with the capture ring
 // run over (nobody reads it) and a chime struck every second, so it rings for about 3.8 s

@@ -11,12 +11,20 @@ namespace taz
 // An http or https address with a host and no white space or control characters.
 bool isWebLink(const juce::String& url);
 
-// Starts a program with exactly these arguments (argv[0] looked up on PATH, no shell).
-using ProcessLauncher = std::function<void(const juce::StringArray& argv)>;
+// What the user meant by a link typed without a scheme: a bare host name ("youtube.com/x",
+// "example.org:8080") gains "https://"; anything else comes back trimmed and unchanged.
+juce::String withScheme(const juce::String& typed);
 
-// The real launcher: a child process that is reaped once it has exited; failures are silent.
-void launchDetached(const juce::StringArray& argv);
+// Starts a program with exactly these arguments (argv[0] looked up on PATH, no shell), or
+// fails saying why.
+using ProcessLauncher = std::function<juce::Result(const juce::StringArray& argv)>;
 
-// Hands a web link to the desktop's opener ("xdg-open" <url>); any other text does nothing.
-void openLink(const juce::String& url, const ProcessLauncher& launch);
+// The real launcher. The program runs detached (its parent, a short-lived child of ours,
+// is waited for at once), so no opener is ever left behind as a zombie of this process;
+// it fails when the program is not on PATH or cannot be started.
+juce::Result launchDetached(const juce::StringArray& argv);
+
+// Hands a link to the desktop's opener ("xdg-open" <url>), after withScheme; fails with a
+// reason for the user when it is no web address or the opener cannot be started.
+juce::Result openLink(const juce::String& url, const ProcessLauncher& launch);
 } // namespace taz

@@ -1,6 +1,11 @@
 #include "editor/NotesFile.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace taz
 {
@@ -21,8 +26,8 @@ bool decodeUtf8(const unsigned char* b, size_t n, juce::String& out)
     return true;
 }
 
-// UTF-16 after its byte-order mark, surrogate pairs joined; false for an odd length or a
-// surrogate without its partner.
+// UTF-16 after its byte-order mark, surrogate pairs joined; false for an odd length, a NUL
+// or a surrogate without its partner.
 bool decodeUtf16(const unsigned char* b, size_t n, juce::String& out)
 {
     if (n % 2 != 0)
@@ -35,7 +40,8 @@ bool decodeUtf16(const unsigned char* b, size_t n, juce::String& out)
     for (size_t i = 2; i < n; i += 2)
     {
         auto c = unit(i);
-        if (c >= 0xdc00 && c <= 0xdfff)
+        // A NUL would end the text there: such a file is no text, as in UTF-8.
+        if (c == 0 || (c >= 0xdc00 && c <= 0xdfff))
             return false;
         if (c >= 0xd800 && c <= 0xdbff)
         {
@@ -88,20 +94,74 @@ bool writeNotesFile(const juce::File& file, const juce::String& text)
     return temp.overwriteTargetFileWithTemporary();
 }
 
+namespace
+{
+// Reads at most limit + 1 bytes of a regular file; anything else (a device such as
+// /dev/zero, a FIFO that would block for ever, a folder), also behind a symbolic link, is
+// refused before a byte is read. Never waits for a writer: the file is opened non-blocking.
+enum class ReadOutcome
+{
+    ok,
+    cannotOpen,
+    notRegular,
+    tooLarge,
+    readError
+};
+
+ReadOutcome readRegularFile(const juce::File& file, juce::int64 limit, juce::MemoryBlock& bytes)
+{
+    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ReadOutcome::cannotOpen;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer { fd };
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return ReadOutcome::cannotOpen;
+    if (! S_ISREG(st.st_mode))
+        return ReadOutcome::notRegular;
+    if (st.st_size > limit)
+        return ReadOutcome::tooLarge;
+
+    // The size may change while reading: the limit holds for what is actually read.
+    juce::MemoryOutputStream out;
+    char chunk[65536];
+    for (;;)
+    {
+        const auto got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return ReadOutcome::readError;
+        if (got == 0)
+            break;
+        if ((juce::int64) out.getDataSize() + got > limit)
+            return ReadOutcome::tooLarge;
+        out.write(chunk, (size_t) got);
+    }
+    bytes = out.getMemoryBlock();
+    return ReadOutcome::ok;
+}
+} // namespace
+
 juce::Result readNotesFile(const juce::File& file, juce::String& text)
 {
     const auto refuse = [&](const juce::String& why) {
         return juce::Result::fail("\"" + file.getFileName() + "\" " + why + " The notes are unchanged.");
     };
-    juce::FileInputStream in(file);
-    if (! file.existsAsFile() || ! in.openedOk())
-        return refuse("could not be opened.");
-    if (in.getTotalLength() > kMaxNotesFileBytes)
-        return refuse("is too large for notes (more than 1 MB).");
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes);
-    if (in.getStatus().failed())
-        return refuse("could not be read.");
+    switch (readRegularFile(file, kMaxNotesFileBytes, bytes))
+    {
+        case ReadOutcome::ok: break;
+        case ReadOutcome::cannotOpen: return refuse("could not be opened.");
+        case ReadOutcome::notRegular: return refuse("is not a regular file (it is a device, a pipe or a folder).");
+        case ReadOutcome::tooLarge: return refuse("is too large for notes (more than 1 MB).");
+        case ReadOutcome::readError: return refuse("could not be read.");
+    }
 
     juce::String decoded;
     const auto* b = static_cast<const unsigned char*>(bytes.getData());
@@ -109,6 +169,9 @@ juce::Result readNotesFile(const juce::File& file, juce::String& text)
     const bool utf16 = n >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
     if (! utf16 && std::memchr(b, 0, n) != nullptr)
         return refuse("is not a text file.");
+    for (size_t i = 2; utf16 && i + 1 < n; i += 2)
+        if (b[i] == 0 && b[i + 1] == 0)
+            return refuse("is not a text file (it holds a NUL character).");
     if (! (utf16 ? decodeUtf16(b, n, decoded) : decodeUtf8(b, n, decoded)))
         return refuse("is not UTF-8 or UTF-16 text.");
     // Control characters other than tabs, line and page breaks mean binary data.
@@ -117,17 +180,6 @@ juce::Result readNotesFile(const juce::File& file, juce::String& text)
         const auto c = p.getAndAdvance();
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0x0b && c != 0x0c) || c == 0x7f)
             return refuse("is not a text file.");
-    }
-    // The notes editor lays out a run without spaces or breaks in time that grows with the
-    // square of its length (a 256 kB one takes over a minute), so a file with a long one
-    // would freeze the window.
-    int run = 0;
-    for (auto p = decoded.getCharPointer(); ! p.isEmpty();)
-    {
-        run = juce::CharacterFunctions::isWhitespace(p.getAndAdvance()) ? 0 : run + 1;
-        if (run > kMaxNotesRun)
-            return refuse("has a run of more than " + juce::String(kMaxNotesRun)
-                          + " characters without a space or line break.");
     }
     text = unixLineBreaks(decoded);
     return juce::Result::ok();

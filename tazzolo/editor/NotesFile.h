@@ -12,14 +12,13 @@ juce::String notesFromBytes(const void* data, size_t size);
 
 // Replaces the file's content (an empty text leaves an empty file); false when it fails.
 bool writeNotesFile(const juce::File& file, const juce::String& text);
-// Notes files longer than this are refused: the notes editor slows to a crawl past it,
-// and so it does on runs of characters without a space or line break longer than this.
+// Notes files longer than this are refused: the notes editor slows to a crawl past it.
 inline constexpr juce::int64 kMaxNotesFileBytes = 1 << 20;
-inline constexpr int kMaxNotesRun = 4096;
 
 // Reads a notes file into `text`, or fails with a message for the user, leaving `text` as
-// it was: a file that cannot be read, is larger than kMaxNotesFileBytes, holds binary data,
-// is not UTF-8 (or UTF-16 with a byte-order mark) text, or has a run longer than
-// kMaxNotesRun.
+// it was: anything but a regular file (a device, a FIFO, a folder, also behind a symbolic
+// link), a file that cannot be read or is larger than kMaxNotesFileBytes (the limit holds
+// while reading, whatever size the file claims), binary data (a NUL or other control
+// characters), or text that is not UTF-8 (or UTF-16 with a byte-order mark).
 juce::Result readNotesFile(const juce::File& file, juce::String& text);
 } // namespace taz

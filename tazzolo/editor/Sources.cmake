@@ -2,7 +2,9 @@
 set(TAZZOLO_EDITOR_SOURCES
   editor/LinkOpener.cpp
   editor/NotesFile.cpp
+  editor/NotesView.cpp
   editor/TazzoloEditor.cpp
+  editor/TazzoloLists.cpp
   editor/TazzoloLookAndFeel.cpp
   editor/TazzoloPainting.cpp
   editor/TazzoloPalette.cpp

@@ -8,18 +8,20 @@
 #include "editor/Theory.h"
 #include "engine/PitchDetector.h"
 #include "plugin/TazzoloProcessor.h"
+#include "plugin/TazzoloStateCheck.h"
 
 namespace
 {
 constexpr int kTabRadioGroup = 7;
-constexpr int kFullMinW = 440, kFullMinH = 580, kFullMaxW = 1100, kFullMaxH = 1300;
-constexpr int kCompactMinW = 280, kCompactMaxW = 760;
+constexpr int kFullMaxW = 1100, kFullMaxH = 1300, kCompactMaxW = 760;
+using taz::kCompactMinW;
+using taz::kFullMinH;
+using taz::kFullMinW;
 constexpr int kTickHz = 12;
 constexpr float kTick = 1.0f / (float) kTickHz;
 constexpr float kBannerSeconds = 7.0f;
 constexpr float kQuoteSeconds = 22.0f;
 constexpr int kConfettiBurst = 90;
-constexpr int kRowHeight = 38;
 
 // The modules menu: item id, text and the switch it toggles (ids 7 and 11 are separators).
 struct ModuleItem
@@ -46,42 +48,27 @@ const std::array<ModuleItem, 11>& moduleItems()
     return items;
 }
 
-void colourButton(juce::TextButton& b, juce::Colour background)
+// A filled button in a theme colour, with text that reads on it.
+void colourButton(juce::TextButton& b, juce::Colour background, const taz::Palette& palette)
 {
-    b.setColour(juce::TextButton::buttonColourId, background);
-    b.setColour(juce::TextButton::buttonOnColourId, background);
-    b.setColour(juce::TextButton::textColourOffId, juce::Colours::white);
-    b.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
+    const auto fill = taz::readableFill(background, palette);
+    const auto text = taz::textOn(fill, palette);
+    b.setColour(juce::TextButton::buttonColourId, fill);
+    b.setColour(juce::TextButton::buttonOnColourId, fill);
+    b.setColour(juce::TextButton::textColourOffId, text);
+    b.setColour(juce::TextButton::textColourOnId, text);
 }
 
-void styleField(juce::TextEditor& t)
+void styleField(juce::TextEditor& t, const taz::Palette& palette)
 {
-    t.setColour(juce::TextEditor::backgroundColourId, taz::kCream);
-    t.setColour(juce::TextEditor::textColourId, taz::kInk);
-    t.setColour(juce::TextEditor::outlineColourId, taz::kLine);
-    t.setColour(juce::TextEditor::focusedOutlineColourId, taz::kBrew);
-    t.setColour(juce::TextEditor::highlightColourId, taz::kBrew.withAlpha(0.3f));
-    t.setColour(juce::TextEditor::highlightedTextColourId, taz::kInk);
-    t.setColour(juce::CaretComponent::caretColourId, taz::kInk);
-    t.applyColourToAllText(taz::kInk, true);
+    t.setColour(juce::TextEditor::backgroundColourId, palette.cream);
+    t.setColour(juce::TextEditor::textColourId, palette.ink);
+    t.setColour(juce::TextEditor::outlineColourId, palette.line);
+    t.setColour(juce::TextEditor::focusedOutlineColourId, palette.brew);
+    taz::styleSelection(t, palette);
+    t.applyColourToAllText(palette.ink, true);
 }
 
-std::vector<juce::ValueTree> columnsOf(const juce::ValueTree& kanban)
-{
-    std::vector<juce::ValueTree> cols;
-    for (auto c : kanban)
-        if (c.hasType(taz::tCol))
-            cols.push_back(c);
-    return cols;
-}
-
-int indexIn(const std::vector<juce::ValueTree>& cols, const juce::ValueTree& col)
-{
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i] == col)
-            return (int) i;
-    return -1;
-}
 } // namespace
 
 namespace taz
@@ -111,11 +98,11 @@ juce::String workedText(double seconds)
 
 //==============================================================================
 TazzoloEditor::TazzoloEditor(TazzoloProcessor& p)
-    : AudioProcessorEditor(p), proc(p), tunerBuf((size_t) taz::kTunerWindow, 0.0f),
+    : AudioProcessorEditor(p), proc(p), tunerBuf((size_t) taz::kTunerMaxWindow, 0.0f),
       looks(*taz::SharedLooks::getInstance())
 {
     // The theme comes first so that every colour given below is already the session's.
-    taz::applyTheme((int) proc.state[taz::pTheme]);
+    applyTheme((int) proc.state[taz::pTheme]);
     buildControls();
     setLookAndFeel(&looks.tazzo);
 
@@ -145,6 +132,13 @@ TazzoloEditor::TazzoloEditor(TazzoloProcessor& p)
     setTab(taz::kTabFocus);
     if ((bool) proc.state[taz::pMin])
         setMinimized(true);
+
+    // The standalone program's "Reset to default state" threw this session away.
+    if (taz::isOwnState(proc.sessionBeforeReset))
+    {
+        const auto before = proc.sessionBeforeReset;
+        offerUndo("Session reset.", [this, before] { proc.restoreSession(before); });
+    }
 
     startTimerHz(kTickHz);
 }
@@ -202,7 +196,7 @@ void TazzoloEditor::buildControls()
     trimSlider.setSliderStyle(juce::Slider::LinearHorizontal);
     trimSlider.setRange(-24.0, 24.0, 0.1);
     trimSlider.setDoubleClickReturnValue(true, 0.0);
-    trimSlider.setTextBoxStyle(juce::Slider::TextBoxRight, false, 52, 20);
+    trimSlider.setTextBoxStyle(juce::Slider::TextBoxRight, false, 64, 20);
     trimSlider.setTextValueSuffix(" dB");
     trimSlider.onValueChange = [this] { proc.setTrim(trimSlider.getValue()); };
     addChildComponent(trimSlider);
@@ -210,7 +204,7 @@ void TazzoloEditor::buildControls()
     // Notes.
     notesEditor.setMultiLine(true, true);
     notesEditor.setReturnKeyStartsNewLine(true);
-    notesEditor.onTextChange = [this] { proc.state.setProperty(taz::pNotes, notesEditor.getText(), nullptr); };
+    notesEditor.onTextChange = [this] { proc.state.setProperty(taz::pNotes, notesEditor.getNotes(), nullptr); };
     addChildComponent(notesEditor);
     fontDownBtn.onClick = [this] { changeNotesSize(-1); };
     fontUpBtn.onClick = [this] { changeNotesSize(+1); };
@@ -229,14 +223,16 @@ void TazzoloEditor::buildControls()
     todoView.setScrollBarsShown(true, false);
     linkView.setViewedComponent(&linkList, false);
     linkView.setScrollBarsShown(true, false);
-    board.setInterceptsMouseClicks(false, true);
+    boardView.setViewedComponent(&board, false);
+    boardView.setScrollBarsShown(true, true);
+    board.onPaint = [this](juce::Graphics& g) { paintBoardColumns(g); };
     todoAddBtn.onClick = [this] { addTodo(); };
     linkAddBtn.onClick = [this] { addLink(); };
     addCardBtn.onClick = [this] { addCard(); };
     addListBtn.onClick = [this] { addList(); };
     for (juce::Component* c : std::initializer_list<juce::Component*> { &todoView, &todoInput, &todoAddBtn, &linkView,
                                                                         &linkLabelInput, &linkUrlInput, &linkAddBtn,
-                                                                        &board, &cardInput, &addCardBtn, &addListBtn })
+                                                                        &boardView, &cardInput, &addCardBtn, &addListBtn })
         addChildComponent(c);
 
     // Header icons (their faces are painted in the painting unit).
@@ -245,6 +241,14 @@ void TazzoloEditor::buildControls()
     themeBtn.onClick = [this] { showThemeMenu(); };
     minBtn.setTooltip("Minimize to timer");
     minBtn.setTitle("Minimize");
+    undoBar.onDone = [this] {
+        proc.sessionBeforeReset = {};
+        if (minimized)
+            fitCompactHeight();
+        resized();
+        repaint();
+    };
+    addChildComponent(undoBar);
     minBtn.onClick = [this] { setMinimized(! minimized); };
     modulesBtn.setTooltip("Modules");
     modulesBtn.setTitle("Modules");
@@ -260,8 +264,9 @@ void TazzoloEditor::buildControls()
 void TazzoloEditor::loadSessionIntoControls()
 {
     const auto track = proc.state[taz::pTrack].toString();
-    trackLabel.setText(track.isEmpty() ? juce::String("name this track") : track, juce::dontSendNotification);
-    notesEditor.setText(proc.state[taz::pNotes].toString(), false);
+    trackLabel.setText(track.isEmpty() ? juce::String("name this track") : taz::shownText(track),
+                       juce::dontSendNotification);
+    notesEditor.showNotes(proc.state[taz::pNotes].toString());
     applyNotesFont();
     trimSlider.setValue((double) proc.state[taz::pTrim], juce::dontSendNotification);
 }
@@ -297,7 +302,7 @@ void TazzoloEditor::setTab(int tab)
     for (juce::Component* c : { (juce::Component*) &linkView, (juce::Component*) &linkLabelInput,
                                 (juce::Component*) &linkUrlInput, (juce::Component*) &linkAddBtn })
         c->setVisible(tab == taz::kTabInspo);
-    for (juce::Component* c : { (juce::Component*) &board, (juce::Component*) &cardInput, (juce::Component*) &addCardBtn,
+    for (juce::Component* c : { (juce::Component*) &boardView, (juce::Component*) &cardInput, (juce::Component*) &addCardBtn,
                                 (juce::Component*) &addListBtn })
         c->setVisible(tab == taz::kTabBoard);
     for (auto* b : { &startBtn, &resetBtn, &workDownBtn, &workUpBtn, &breakDownBtn, &breakUpBtn })
@@ -314,7 +319,8 @@ void TazzoloEditor::setTab(int tab)
 int TazzoloEditor::compactHeight() const
 {
     const bool vu = proc.state[taz::pEnVU], trim = proc.state[taz::pEnTrim];
-    return vu ? (trim ? 426 : 386) : (trim ? 308 : 268);
+    // The undo bar, while it offers something back, sits below the strip's own contents.
+    return (vu ? (trim ? 426 : 386) : (trim ? 308 : 268)) + (undoBar.isOffering() ? UndoBar::kHeight : 0);
 }
 
 void TazzoloEditor::setMinimized(bool m)
@@ -343,6 +349,9 @@ void TazzoloEditor::setMinimized(bool m)
                                 (juce::Component*) &theoryTab, (juce::Component*) &notesTab, (juce::Component*) &todoTab,
                                 (juce::Component*) &inspoTab, (juce::Component*) &themeBtn, (juce::Component*) &trackLabel })
         c->setVisible(! m);
+    // The same button folds the window and unfolds it again.
+    minBtn.setTooltip(m ? "Expand to the full window" : "Minimize to timer");
+    minBtn.setTitle(m ? "Expand" : "Minimize");
     minBtn.repaint();
 
     if (! m)
@@ -357,7 +366,7 @@ void TazzoloEditor::setMinimized(bool m)
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &coffeeAddBtn, &teaAddBtn, &todoInput, &linkLabelInput, &linkUrlInput, &cardInput, &todoAddBtn,
              &linkAddBtn, &addCardBtn, &addListBtn, &workDownBtn, &workUpBtn, &breakDownBtn, &breakUpBtn, &fontDownBtn,
-             &fontUpBtn, &saveBtn, &loadBtn, &notesEditor, &todoView, &linkView, &board })
+             &fontUpBtn, &saveBtn, &loadBtn, &notesEditor, &todoView, &linkView, &boardView })
         c->setVisible(false);
     resized();
     repaint();
@@ -373,7 +382,12 @@ juce::PopupMenu TazzoloEditor::buildSettingsMenu() const
     {
         if (item.id == 8 || item.id == 12)
             menu.addSeparator();
-        menu.addItem(item.id, item.text, true, (bool) proc.state[item.property]);
+        // The standalone program has no transport to follow.
+        const bool follow = &item.property == &taz::pFollow;
+        if (follow && ! proc.hasTransport())
+            menu.addItem(item.id, juce::String(item.text) + " (in a host)", false, false);
+        else
+            menu.addItem(item.id, item.text, true, (bool) proc.state[item.property]);
     }
     return menu;
 }
@@ -397,10 +411,7 @@ void TazzoloEditor::settingsMenuChosen(int itemId)
 
     if (minimized)
     {
-        const int h = compactHeight();
-        setResizeLimits(kCompactMinW, h, kCompactMaxW, h);
-        setSize(getWidth(), h);
-        resized();
+        fitCompactHeight();
     }
     else
     {
@@ -408,6 +419,23 @@ void TazzoloEditor::settingsMenuChosen(int itemId)
         const bool stillThere = std::any_of(tabs.begin(), tabs.end(), [this](const auto& t) { return t.first == currentTab; });
         setTab(stillThere ? currentTab : taz::kTabFocus);
     }
+    repaint();
+}
+
+void TazzoloEditor::fitCompactHeight()
+{
+    const int h = compactHeight();
+    setResizeLimits(kCompactMinW, h, kCompactMaxW, h);
+    setSize(getWidth(), h);
+    resized();
+}
+
+void TazzoloEditor::offerUndo(const juce::String& message, std::function<void()> undo)
+{
+    undoBar.offer(message, std::move(undo));
+    if (minimized)
+        fitCompactHeight();
+    resized();
     repaint();
 }
 
@@ -435,45 +463,57 @@ void TazzoloEditor::themeMenuChosen(int itemId)
     if (itemId < 1 || itemId > (int) taz::kThemes.size())
         return;
     proc.state.setProperty(taz::pTheme, itemId - 1, nullptr);
-    taz::applyTheme(itemId - 1);
+    applyTheme(itemId - 1);
     buildTexture();
     restyle();
+}
+
+void TazzoloEditor::applyTheme(int index)
+{
+    palette = taz::paletteFor(index);
 }
 
 void TazzoloEditor::restyle()
 {
     for (auto* t : { &focusTab, &boardTab, &theoryTab, &notesTab, &todoTab, &inspoTab })
     {
-        t->setColour(juce::TextButton::textColourOffId, taz::kInk.withAlpha(0.55f));
-        t->setColour(juce::TextButton::textColourOnId, taz::kInk);
+        // The tabs not shown are quieter, yet still read (3 : 1 on the tab bar).
+        t->setColour(juce::TextButton::textColourOffId, palette.ink.withAlpha(0.66f));
+        t->setColour(juce::TextButton::textColourOnId, palette.ink);
     }
-    trackLabel.setColour(juce::Label::textColourId, taz::kInk);
-    taz::styleEditableLabel(trackLabel);
+    trackLabel.setColour(juce::Label::textColourId, palette.ink);
+    taz::styleEditableLabel(trackLabel, palette);
     for (auto* b : { &themeBtn, &minBtn })
-        b->setColour(juce::TextButton::textColourOffId, taz::kInk.withAlpha(0.6f));
+        b->setColour(juce::TextButton::textColourOffId, palette.ink.withAlpha(0.6f));
 
-    colourButton(resetBtn, taz::kSub);
-    colourButton(coffeeAddBtn, taz::kBrew);
-    colourButton(teaAddBtn, taz::kSage);
-    colourButton(todoAddBtn, taz::kBrew);
-    colourButton(linkAddBtn, taz::kBrew);
-    colourButton(addCardBtn, taz::kBrew);
-    colourButton(addListBtn, taz::kSub);
+    colourButton(resetBtn, palette.sub, palette);
+    colourButton(coffeeAddBtn, palette.brew, palette);
+    colourButton(teaAddBtn, palette.sage, palette);
+    colourButton(todoAddBtn, palette.brew, palette);
+    colourButton(linkAddBtn, palette.brew, palette);
+    colourButton(addCardBtn, palette.brew, palette);
+    colourButton(addListBtn, palette.sub, palette);
     for (auto* b : { &fontDownBtn, &fontUpBtn, &saveBtn, &loadBtn, &workDownBtn, &workUpBtn, &breakDownBtn, &breakUpBtn })
-        colourButton(*b, taz::kSub);
+        colourButton(*b, palette.sub, palette);
 
-    for (auto* t : { &notesEditor, &todoInput, &linkLabelInput, &linkUrlInput, &cardInput })
-        styleField(*t);
-    todoInput.setTextToShowWhenEmpty("a task...", taz::kSub);
-    linkLabelInput.setTextToShowWhenEmpty("label", taz::kSub);
-    linkUrlInput.setTextToShowWhenEmpty("https://...", taz::kSub);
-    cardInput.setTextToShowWhenEmpty("new card...", taz::kSub);
+    for (juce::TextEditor* t : { (juce::TextEditor*) &notesEditor, &todoInput, &linkLabelInput, &linkUrlInput, &cardInput })
+        styleField(*t, palette);
+    todoInput.setTextToShowWhenEmpty("a task...", palette.sub);
+    linkLabelInput.setTextToShowWhenEmpty("label", palette.sub);
+    linkUrlInput.setTextToShowWhenEmpty("https://...", palette.sub);
+    cardInput.setTextToShowWhenEmpty("new card...", palette.sub);
 
-    trimSlider.setColour(juce::Slider::thumbColourId, taz::kBrew);
-    trimSlider.setColour(juce::Slider::trackColourId, taz::kBrew);
-    trimSlider.setColour(juce::Slider::backgroundColourId, taz::kInk.withAlpha(0.12f));
-    trimSlider.setColour(juce::Slider::textBoxTextColourId, taz::kInk);
+    trimSlider.setColour(juce::Slider::thumbColourId, palette.brew);
+    trimSlider.setColour(juce::Slider::trackColourId, palette.brew);
+    trimSlider.setColour(juce::Slider::backgroundColourId, palette.ink.withAlpha(0.12f));
+    trimSlider.setColour(juce::Slider::textBoxTextColourId, palette.ink);
     trimSlider.setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    // Its text box, also while it is being typed into, is ink on this window's paper.
+    trimSlider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    trimSlider.setColour(juce::Slider::textBoxHighlightColourId, palette.brew.withAlpha(0.3f));
+    trimSlider.setColour(juce::TextEditor::focusedOutlineColourId, palette.brew);
+    taz::styleSelection(trimSlider, palette);
+    undoBar.restyle();
 
     rebuildTodos();
     rebuildLinks();
@@ -486,7 +526,7 @@ void TazzoloEditor::refreshStartButton()
 {
     const bool running = proc.state[taz::pRunning];
     startBtn.setButtonText(running ? "PAUSE" : "START");
-    colourButton(startBtn, running ? taz::kBrew : taz::kSage);
+    colourButton(startBtn, running ? palette.brew : palette.sage, palette);
 }
 
 void TazzoloEditor::changeListenerCallback(juce::ChangeBroadcaster*)
@@ -502,7 +542,7 @@ void TazzoloEditor::changeListenerCallback(juce::ChangeBroadcaster*)
 void TazzoloEditor::followLoadedSession()
 {
     shownState = proc.state;
-    taz::applyTheme((int) proc.state[taz::pTheme]);
+    applyTheme((int) proc.state[taz::pTheme]);
     buildTexture();
     loadSessionIntoControls();
     restyle();
@@ -514,10 +554,7 @@ void TazzoloEditor::followLoadedSession()
     }
     else if (minimized)
     {
-        const int h = compactHeight();
-        setResizeLimits(kCompactMinW, h, kCompactMaxW, h);
-        setSize(getWidth(), h);
-        resized();
+        fitCompactHeight();
     }
     else
     {
@@ -563,6 +600,10 @@ void TazzoloEditor::timerCallback()
     meter.tick(proc.peakL.load(), proc.peakR.load(), proc.rmsL.load(), proc.rmsR.load());
 
     const bool tunerShown = ! minimized && currentTab == taz::kTabTheory && (bool) proc.state[taz::pEnTuner];
+    // Audio heard before the tuner was last hidden is no part of what plays now.
+    if (tunerShown && ! tunerWasShown)
+        tunerHistory.clear();
+    tunerWasShown = tunerShown;
     if (taz::tunerTickDue(tunerTicks, tunerShown))
         detectPitch();
 
@@ -585,7 +626,7 @@ void TazzoloEditor::spawnConfetti()
         f.spin = (rnd.nextFloat() - 0.5f) * 0.5f;
         f.w = 5.0f * rnd.nextFloat() + 5.0f;
         f.h = 4.0f * rnd.nextFloat() + 3.0f;
-        f.colour = taz::kColPalette[(size_t) rnd.nextInt(6)].getARGB();
+        f.colour = palette.columns[(size_t) rnd.nextInt(6)].getARGB();
         flakes.push_back(f);
     }
 }
@@ -599,6 +640,16 @@ void TazzoloEditor::resized()
         layoutCompact();
     else
         layoutFull();
+    layoutUndoBar();
+}
+
+void TazzoloEditor::layoutUndoBar()
+{
+    // Over the quote strip in the full view; below the strip's own contents when compact
+    // (compactHeight makes room for it).
+    undoBar.setBounds(0, getHeight() - UndoBar::kHeight, getWidth(), UndoBar::kHeight);
+    undoBar.setVisible(undoBar.isOffering());
+    undoBar.toFront(false);
 }
 
 void TazzoloEditor::layoutCompact()
@@ -617,10 +668,13 @@ void TazzoloEditor::layoutCompact()
 void TazzoloEditor::layoutFull()
 {
     const int W = getWidth(), H = getHeight();
-    trackLabel.setBounds(W - 194, 12, 180, 22);
-    modulesBtn.setBounds(W - 278, 12, 24, 22);
-    themeBtn.setBounds(W - 250, 12, 24, 22);
-    minBtn.setBounds(W - 222, 12, 24, 22);
+    // The track name at the right and the three icons before it; a narrow window keeps the
+    // name's box wide enough for its placeholder.
+    const int trackW = juce::jlimit(140, 180, W - 360);
+    trackLabel.setBounds(W - 14 - trackW, 12, trackW, 22);
+    minBtn.setBounds(trackLabel.getX() - 28, 12, 24, 22);
+    themeBtn.setBounds(minBtn.getX() - 28, 12, 24, 22);
+    modulesBtn.setBounds(themeBtn.getX() - 28, 12, 24, 22);
 
     for (auto* t : { &focusTab, &boardTab, &theoryTab, &notesTab, &todoTab, &inspoTab })
         t->setVisible(false);
@@ -646,7 +700,7 @@ void TazzoloEditor::layoutFull()
 
     layoutNotesPage(W, H);
     layoutListPages(W, H);
-    layoutBoard(W);
+    layoutBoard(W, H);
 }
 
 void TazzoloEditor::layoutNotesPage(int W, int H)
@@ -655,241 +709,29 @@ void TazzoloEditor::layoutNotesPage(int W, int H)
     const int A = juce::jmax(0, juce::jmax(0, H - 170) - 6);
     const int R = juce::jmin(28, A);
     juce::Rectangle<int> row(14, 132, T, R);
-    fontDownBtn.setBounds(row.removeFromLeft(juce::jmin(42, T)));
-    row.removeFromLeft(5);
-    fontUpBtn.setBounds(row.removeFromLeft(42));
-    loadBtn.setBounds(row.removeFromRight(54));
-    row.removeFromRight(5);
-    saveBtn.setBounds(row.removeFromRight(54));
-    notesEditor.setBounds(14, 140 + R, T, juce::jmax(0, A - R - 8));
-}
-
-void TazzoloEditor::layoutListPages(int W, int H)
-{
-    const int T = juce::jmax(0, W - 28);
-    const int A = juce::jmax(0, juce::jmax(0, H - 170) - 6);
-    const int R2 = juce::jmin(32, A);
-    const juce::Rectangle<int> view(14, 140 + R2, T, juce::jmax(0, A - R2 - 8));
-
-    const int addW = juce::jmin(64, T);
-    todoAddBtn.setBounds(14 + T - addW, 132, addW, R2);
-    todoInput.setBounds(14, 132, juce::jmax(0, T - addW - 8), R2);
-
-    const int linkW = juce::jmin(84, T);
-    const int M = juce::jmax(0, T - linkW - 8);
-    linkAddBtn.setBounds(14 + T - linkW, 132, linkW, R2);
-    linkLabelInput.setBounds(14, 132, M / 3, R2);
-    linkUrlInput.setBounds(20 + M / 3, 132, juce::jmax(0, M - M / 3 - 6), R2);
-
-    const auto placeRows = [&view](juce::Viewport& v, juce::Component& list, int rows, auto& owned) {
-        v.setBounds(view);
-        const int listW = juce::jmax(0, view.getWidth() - 8);
-        list.setSize(listW, juce::jmax(kRowHeight * rows, view.getHeight()));
-        for (int i = 0; i < owned.size(); ++i)
-            owned[i]->setBounds(0, kRowHeight * i, listW, kRowHeight);
+    const auto wide = [R](const juce::TextButton& b, int wanted) {
+        return juce::jmax(wanted, TazzoLNF::buttonWidthFor(b.getButtonText(), R));
     };
-    placeRows(todoView, todoList, todoRows.size(), todoRows);
-    placeRows(linkView, linkList, linkRows.size(), linkRows);
-}
-
-void TazzoloEditor::layoutBoard(int W)
-{
-    const int L1 = juce::jmin(60, W - 24);
-    addListBtn.setBounds(W - 12 - L1, 96, L1, 28);
-    const int g = juce::jmin(6, W - 24 - L1);
-    const int rest = W - 24 - L1 - g;
-    const int L2 = juce::jmin(56, rest);
-    addCardBtn.setBounds(12 + rest - L2, 96, L2, 28);
-    cardInput.setBounds(12, 96, juce::jmax(0, rest - L2 - 8), 28);
-
-    board.setBounds(getLocalBounds());
-    const int n = juce::jmax(1, colLabels.size());
-    const int cw = (W - 16) / n;
-    for (int i = 0; i < colLabels.size(); ++i)
-    {
-        const int x = 14 + i * cw;
-        colLabels[i]->setBounds(x + 14, 131, cw - 44, 18);
-        colDeleteBtns[i]->setBounds(x + cw - 30, 130, 20, 20);
-    }
-    for (int i = 0; i < cardRows.size() && i < (int) cardSlots.size(); ++i)
-    {
-        const auto slot = cardSlots[(size_t) i];
-        cardRows[i]->setBounds(14 + slot.x * cw, 160 + 66 * slot.y, cw - 12, 60);
-    }
-}
-
-//==============================================================================
-template <typename T>
-void TazzoloEditor::retire(juce::OwnedArray<T>& rows)
-{
-    while (! rows.isEmpty())
-    {
-        std::unique_ptr<juce::Component> c(rows.removeAndReturn(rows.size() - 1));
-        c->setVisible(false);
-        if (auto* parent = c->getParentComponent())
-            parent->removeChildComponent(c.get());
-        retired.push_back(std::move(c));
-    }
-}
-
-void TazzoloEditor::rebuildTodos()
-{
-    retire(todoRows);
-    for (auto item : proc.getOrMake(taz::tTodos))
-    {
-        if (! item.hasType(taz::tItem))
-            continue;
-        auto* row = todoRows.add(new TodoRow(item, [this] { rebuildTodos(); }));
-        todoList.addAndMakeVisible(row);
-    }
-    resized();
-}
-
-void TazzoloEditor::rebuildLinks()
-{
-    retire(linkRows);
-    for (auto link : proc.getOrMake(taz::tLinks))
-    {
-        if (! link.hasType(taz::tLink))
-            continue;
-        auto* row = linkRows.add(new LinkRow(link, [this] { rebuildLinks(); }));
-        row->openUrl = [this](const juce::String& url) { openLink(url); };
-        linkList.addAndMakeVisible(row);
-    }
-    resized();
-}
-
-void TazzoloEditor::rebuildKanban()
-{
-    retire(cardRows);
-    retire(colLabels);
-    retire(colDeleteBtns);
-    cardSlots.clear();
-
-    const auto kanban = proc.getOrMake(taz::tKanban);
-    const auto cols = columnsOf(kanban);
-    for (size_t i = 0; i < cols.size(); ++i)
-    {
-        auto col = cols[i];
-        const auto colour = taz::kColPalette[i % taz::kColPalette.size()];
-
-        auto* name = colLabels.add(new juce::Label());
-        name->setText(col[taz::pName].toString(), juce::dontSendNotification);
-        name->setEditable(true, false, false);
-        name->setJustificationType(juce::Justification::centred);
-        name->setColour(juce::Label::textColourId, juce::Colours::white);
-        name->setColour(juce::Label::textWhenEditingColourId, taz::kInk);
-        name->setFont(taz::tw(11.0f, false));
-        taz::styleEditableLabel(*name);
-        name->onTextChange = [col, name]() mutable { col.setProperty(taz::pName, name->getText(), nullptr); };
-        board.addAndMakeVisible(name);
-
-        auto* del = colDeleteBtns.add(new juce::TextButton("x"));
-        taz::styleFlatButton(*del, juce::Colours::white.withAlpha(0.85f));
-        del->onClick = [this, col]() mutable {
-            auto kan = proc.getOrMake(taz::tKanban);
-            if (columnsOf(kan).size() > 1 && col.getParent() == kan)
-            {
-                kan.removeChild(col, nullptr);
-                rebuildKanban();
-            }
-        };
-        board.addAndMakeVisible(del);
-
-        int place = 0;
-        for (auto card : col)
-        {
-            if (! card.hasType(taz::tCard))
-                continue;
-            cardSlots.push_back({ (int) i, place++ });
-            const auto onMove = [this, card](int offset) mutable {
-                auto kan = proc.getOrMake(taz::tKanban);
-                const auto all = columnsOf(kan);
-                auto from = card.getParent();
-                const int at = indexIn(all, from);
-                const int target = at + offset;
-                if (at < 0 || target < 0 || target >= (int) all.size())
-                    return;
-                from.removeChild(card, nullptr);
-                juce::ValueTree(all[(size_t) target]).appendChild(card, nullptr);
-                rebuildKanban();
-            };
-            const auto onDelete = [this, card]() mutable {
-                card.getParent().removeChild(card, nullptr);
-                rebuildKanban();
-            };
-            auto* row = cardRows.add(new CardRow(card, colour, onMove, onDelete));
-            board.addAndMakeVisible(row);
-        }
-    }
-    resized();
-}
-
-void TazzoloEditor::addTodo()
-{
-    const auto t = todoInput.getText().trim();
-    if (t.isEmpty())
-        return;
-    juce::ValueTree item(taz::tItem);
-    item.setProperty(taz::pText, t, nullptr);
-    item.setProperty(taz::pDone, false, nullptr);
-    proc.getOrMake(taz::tTodos).appendChild(item, nullptr);
-    todoInput.clear();
-    rebuildTodos();
-}
-
-void TazzoloEditor::addLink()
-{
-    const auto u = linkUrlInput.getText().trim();
-    if (u.isEmpty())
-        return;
-    juce::ValueTree link(taz::tLink);
-    link.setProperty(taz::pLabel, linkLabelInput.getText().trim(), nullptr);
-    link.setProperty(taz::pUrl, u, nullptr);
-    proc.getOrMake(taz::tLinks).appendChild(link, nullptr);
-    linkLabelInput.clear();
-    linkUrlInput.clear();
-    rebuildLinks();
-}
-
-void TazzoloEditor::addCard()
-{
-    const auto t = cardInput.getText().trim();
-    if (t.isEmpty())
-        return;
-    const auto cols = columnsOf(proc.getOrMake(taz::tKanban));
-    if (! cols.empty())
-    {
-        juce::ValueTree card(taz::tCard);
-        card.setProperty(taz::pText, t, nullptr);
-        juce::ValueTree(cols.front()).appendChild(card, nullptr);
-    }
-    cardInput.clear();
-    rebuildKanban();
-}
-
-void TazzoloEditor::addList()
-{
-    juce::ValueTree col(taz::tCol);
-    col.setProperty(taz::pName, "New list", nullptr);
-    proc.getOrMake(taz::tKanban).appendChild(col, nullptr);
-    rebuildKanban();
-}
-
-void TazzoloEditor::openLink(const juce::String& url)
-{
-    taz::openLink(url, launcher);
+    fontDownBtn.setBounds(row.removeFromLeft(juce::jmin(wide(fontDownBtn, 42), T)));
+    row.removeFromLeft(5);
+    fontUpBtn.setBounds(row.removeFromLeft(wide(fontUpBtn, 42)));
+    loadBtn.setBounds(row.removeFromRight(wide(loadBtn, 54)));
+    row.removeFromRight(5);
+    saveBtn.setBounds(row.removeFromRight(wide(saveBtn, 54)));
+    notesEditor.setBounds(14, 140 + R, T, juce::jmax(0, A - R - 8));
 }
 
 //==============================================================================
 void TazzoloEditor::applyNotesFont()
 {
-    notesEditor.applyFontToAllText(taz::tw((float) (int) proc.state[taz::pNotesSize], false), true);
+    // A stored size out of the buttons' range is used as it is, within what can be drawn.
+    const int size = juce::jlimit(taz::kMinShownNotesSize, taz::kMaxShownNotesSize, (int) proc.state[taz::pNotesSize]);
+    notesEditor.applyFontToAllText(taz::tw((float) size, false), true);
 }
 
 void TazzoloEditor::changeNotesSize(int delta)
 {
-    const int size = juce::jlimit(10, 26, (int) proc.state[taz::pNotesSize] + delta);
+    const int size = juce::jlimit(taz::kMinNotesSize, taz::kMaxNotesSize, (int) proc.state[taz::pNotesSize] + delta);
     proc.state.setProperty(taz::pNotesSize, size, nullptr);
     applyNotesFont();
 }
@@ -899,7 +741,7 @@ void TazzoloEditor::saveNotes()
     juce::Component::SafePointer<TazzoloEditor> safe(this);
     notesDialog(NotesDialog::save, [safe](const juce::File& file) {
         if (safe != nullptr && file != juce::File())
-            taz::writeNotesFile(file, safe->notesEditor.getText()); // a failed write is not reported
+            taz::writeNotesFile(file, safe->notesEditor.getNotes()); // a failed write is not reported
     });
 }
 
@@ -916,8 +758,18 @@ void TazzoloEditor::loadNotes()
             safe->tellUser("Load notes", read.getErrorMessage());
             return;
         }
-        safe->notesEditor.setText(text, false);
-        safe->proc.state.setProperty(taz::pNotes, safe->notesEditor.getText(), nullptr);
+        // Notes replaced by a file can be had back.
+        const auto before = safe->proc.state[taz::pNotes].toString();
+        safe->notesEditor.showNotes(text);
+        safe->proc.state.setProperty(taz::pNotes, safe->notesEditor.getNotes(), nullptr);
+        if (before.isNotEmpty() && before != safe->notesEditor.getNotes())
+            safe->offerUndo("Notes replaced.",
+                            [safe, before] {
+                                if (safe == nullptr)
+                                    return;
+                                safe->notesEditor.showNotes(before);
+                                safe->proc.state.setProperty(taz::pNotes, before, nullptr);
+                            });
     });
 }
 
@@ -946,7 +798,7 @@ void TazzoloEditor::mouseDown(const juce::MouseEvent& e)
 
 void TazzoloEditor::tapWheel(juce::Point<float> position)
 {
-    const auto tap = taz::wheelTap(position.x - (float) getWidth() / 2.0f, position.y - taz::kWheelCentreY);
+    const auto tap = taz::wheelTap(position.x - (float) getWidth() / 2.0f, position.y - theoryLayout().centreY);
     selectedKey = tap.spoke;
     if (tap.note >= 0)
         proc.requestChime(tap.note); // whether or not the phase chime is on
@@ -955,9 +807,22 @@ void TazzoloEditor::tapWheel(juce::Point<float> position)
 
 void TazzoloEditor::detectPitch()
 {
+    const double rate = getAudioProcessor()->getSampleRate();
+    if (rate != tunerRate)
+    {
+        tunerHistory.clear();
+        tunerRate = rate;
+    }
     const int n = proc.readTuner(tunerBuf.data(), (int) tunerBuf.size());
+    tunerHistory.push(tunerBuf.data(), n);
+    tunerFresh += n;
+    // With too little new audio (or none: the host stopped) the last reading stands.
+    const int window = taz::tunerWindowFor(rate);
+    if (tunerFresh < taz::kTunerMinSamples || tunerHistory.size() < window)
+        return;
+    tunerFresh = 0;
     taz::PitchReading reading { tunerFreq, tunerCents, tunerNote, tunerValid };
-    if (! taz::detectPitch(tunerBuf.data(), n, getAudioProcessor()->getSampleRate(), reading))
+    if (! pitchDetector.analyse(tunerHistory.newest(window), window, rate, reading))
         return;
     tunerFreq = reading.freq;
     tunerCents = reading.cents;

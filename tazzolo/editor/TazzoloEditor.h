@@ -7,9 +7,12 @@
 // Data members are public, named as the rest of the system names them, so tests can reach
 // the window's parts as a user would see them.
 #include "editor/LinkOpener.h"
+#include "editor/NotesView.h"
 #include "editor/TazzoloLookAndFeel.h"
+#include "editor/TazzoloPalette.h"
 #include "editor/TazzoloRows.h"
 #include "engine/MeterBallistics.h"
+#include "engine/PitchDetector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,6 +40,17 @@ enum Tab
 };
 
 inline constexpr int kFullW = 500, kFullH = 640, kCompactW = 300;
+inline constexpr int kFullMinW = 440, kFullMinH = 580, kCompactMinW = 280;
+// Kanban columns are never narrower than this: more of them scroll sideways.
+inline constexpr int kMinColumnW = 128;
+inline constexpr int kCardPitch = 66, kCardsTop = 32;
+
+// What the window may show of a stored number: every value is held within these before it
+// is drawn, so no stored state can ask the painter for the impossible.
+inline constexpr int kMaxShownMinutes = 999;   // countdown and lengths
+inline constexpr int kMaxShownCount = 99999;    // coffee, tea
+inline constexpr int kMinNotesSize = 10, kMaxNotesSize = 26;  // what A- and A+ step within
+inline constexpr int kMinShownNotesSize = 6, kMaxShownNotesSize = 72; // a stored size, as drawn
 
 // The timer dial's text: sizes from the dial radius, within their limits.
 float timerLabelSize(float r) noexcept;
@@ -59,6 +73,27 @@ public:
         float x, y, vx, vy, rot, spin, w, h;
         juce::uint32 colour;
     };
+
+    // One text the painter drew: the string, the box it was given, its font, and how many
+    // lines it may take (tests check that every box holds its text).
+    struct PaintedText
+    {
+        juce::String text;
+        juce::Rectangle<float> box;
+        juce::Font font;
+        juce::Justification justification;
+        int maxLines = 1;
+    };
+
+    // The THEORY page's geometry at the current size: the wheel's centre and the key panel.
+    struct TheoryLayout
+    {
+        float centreY;
+        juce::Rectangle<float> panel;
+        float descTop, descHeight, titleTop, rowsTop, rowStep, hintTop;
+        int descLines;
+    };
+    TheoryLayout theoryLayout() const;
 
     // Which notes dialog a request is for.
     enum class NotesDialog
@@ -84,6 +119,8 @@ public:
     void showThemeMenu();
     void themeMenuChosen(int itemId);
 
+    // Loads a theme (any integer; it wraps) into this window's palette.
+    void applyTheme(int index);
     void restyle();
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
     void timerCallback() override;
@@ -103,6 +140,10 @@ public:
     void addCard();
     void addList();
     void openLink(const juce::String& url);
+    // Deletes a kanban column, offering it back.
+    void deleteColumn(juce::ValueTree column);
+    // Offers the last thing thrown away back (the undo bar); replaces an earlier offer.
+    void offerUndo(const juce::String& message, std::function<void()> undo);
 
     //==============================================================================
     // Notes, wheel, tuner.
@@ -123,6 +164,8 @@ public:
 
     //==============================================================================
     TazzoloProcessor& proc;
+    // This window's colours; rows and painters read them when they paint.
+    taz::Palette palette = taz::paletteFor(0);
     int currentTab = taz::kTabFocus;
 
     juce::TextButton focusTab { "FOCUS" }, boardTab { "BOARD" }, theoryTab { "THEORY" }, notesTab { "NOTES" },
@@ -143,14 +186,21 @@ public:
     // Output meter (smoothed RMS, peak holds, needle).
     taz::MeterBallistics meter;
 
+    // What the tuner read last from the capture ring, the newest audio it has heard, and its
+    // analysis (allocated once, with the window).
     std::vector<float> tunerBuf;
+    taz::TunerHistory tunerHistory;
+    taz::PitchDetector pitchDetector;
+    int tunerFresh = 0;        // samples heard since the last analysis
+    double tunerRate = 0.0;    // the rate the history was heard at
+    bool tunerWasShown = false;
     float tunerFreq = 0.0f;
     float tunerCents = 0.0f;
     int tunerNote = -1;
     bool tunerValid = false;
     int tunerTicks = 0;
 
-    juce::TextEditor notesEditor;
+    taz::NotesEditor notesEditor;
     juce::TextButton fontDownBtn { "A-" }, fontUpBtn { "A+" }, saveBtn { "Save" }, loadBtn { "Load" };
     std::unique_ptr<juce::FileChooser> chooser;
 
@@ -164,7 +214,9 @@ public:
     juce::TextEditor linkLabelInput, linkUrlInput;
     juce::TextButton linkAddBtn { "Add link" };
 
-    juce::Component board;
+    // The board's columns and cards scroll inside boardView, sideways too when they do not fit.
+    juce::Viewport boardView;
+    PaintedPane board;
     juce::TextEditor cardInput;
     juce::TextButton addCardBtn { "+ card" }, addListBtn { "+ list" };
 
@@ -180,6 +232,9 @@ public:
     float flashTime = 0.0f;
     int flashKind = 0;
     juce::Image texture;
+    UndoBar undoBar { palette };
+    // When set, every text the painter draws is also added here.
+    std::vector<PaintedText>* paintLog = nullptr;
 
     // Replaceable outside layers: how links reach the desktop, where notes files come from,
     // and how the user is told why one was refused (a message box).
@@ -194,7 +249,10 @@ private:
     void layoutFull();
     void layoutNotesPage(int W, int H);
     void layoutListPages(int W, int H);
-    void layoutBoard(int W);
+    void layoutBoard(int W, int H);
+    void layoutUndoBar();
+    void fitCompactHeight();
+    int columnWidth(int columns) const;
     void refreshStartButton();
     void loadSessionIntoControls();
     void followLoadedSession();
@@ -207,13 +265,19 @@ private:
     void paintCompact(juce::Graphics&);
     void paintFull(juce::Graphics&);
     void paintFocus(juce::Graphics&);
-    void paintBoard(juce::Graphics&);
+    void paintBoardColumns(juce::Graphics&);
     void paintTheory(juce::Graphics&);
     void paintQuote(juce::Graphics&);
+    void paintHeader(juce::Graphics&);
+    void say(juce::Graphics&, const juce::String&, juce::Rectangle<float>, const juce::Font&, juce::Colour,
+             juce::Justification, int maxLines = 1);
+    void say(juce::Graphics&, const juce::String&, float x, float y, float w, float h, const juce::Font&, juce::Colour,
+             juce::Justification);
     float pulse() const;
     int phaseLength() const;
 
     taz::SharedLooks& looks;
+    juce::Point<float> paintOrigin; // where the graphics being painted sit in the window
     juce::TooltipWindow tooltips { this, 600 };
     std::vector<std::unique_ptr<juce::Component>> retired;
     // Column and place in it of each card row, as the board was when it was built.

@@ -1,8 +1,51 @@
 #include "editor/TazzoloLookAndFeel.h"
 
+#include "editor/TazzoloPalette.h"
+
+#include <cmath>
+
 TazzoLNF::TazzoLNF() : LookAndFeel_V4(getLightColourScheme()) {}
 
-FlatTabLNF::FlatTabLNF() : LookAndFeel_V4(getLightColourScheme()) {}
+juce::Font TazzoLNF::buttonFont(int buttonHeight)
+{
+    return taz::tw(juce::jlimit(8.0f, 13.0f, 0.52f * (float) buttonHeight), true);
+}
+
+juce::Rectangle<int> TazzoLNF::buttonTextArea(const juce::Button& b)
+{
+    return b.getLocalBounds().reduced(kButtonTextPad, 0);
+}
+
+int TazzoLNF::buttonWidthFor(const juce::String& text, int buttonHeight)
+{
+    return (int) std::ceil(buttonFont(buttonHeight).getStringWidthFloat(text)) + 2 * kButtonTextPad + 2;
+}
+
+juce::Font TazzoLNF::getTextButtonFont(juce::TextButton&, int buttonHeight)
+{
+    return buttonFont(buttonHeight);
+}
+
+void TazzoLNF::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const auto colour = button.findColour(button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                  : juce::TextButton::textColourOffId);
+    g.setColour(colour.withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont(getTextButtonFont(button, button.getHeight()));
+    g.drawText(button.getButtonText(), buttonTextArea(button), juce::Justification::centred, true);
+}
+
+juce::Label* TazzoLNF::createSliderTextBox(juce::Slider& slider)
+{
+    auto* label = LookAndFeel_V4::createSliderTextBox(slider);
+    label->setFont(taz::tw(12.0f, false));
+    // While it is typed in, the box keeps the slider's own text and ground: the framework
+    // gives its editor an opaque ground (a transparent one turning black).
+    label->setColour(juce::Label::textWhenEditingColourId, slider.findColour(juce::Slider::textBoxTextColourId));
+    label->setColour(juce::Label::backgroundWhenEditingColourId,
+                     slider.findColour(juce::Slider::textBoxBackgroundColourId));
+    return label;
+}
 
 void TazzoLNF::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                     bool highlighted, bool down)

@@ -1,6 +1,9 @@
 #pragma once
 // The two looks of Tazzolo's window: TazzoLNF for everything, FlatTabLNF for the tab
 // buttons (the editor paints the pill behind the current tab itself).
+//
+// Button text is one line in the window's face, centred with a fixed side padding, so a
+// layout can size a button to its text (buttonTextWidth) and know it is never squeezed.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class TazzoLNF : public juce::LookAndFeel_V4
@@ -13,13 +16,23 @@ public:
                               bool highlighted, bool down) override;
     void fillTextEditorBackground(juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    juce::Label* createSliderTextBox(juce::Slider&) override;
+
+    // Space left and right of a button's text.
+    static constexpr int kButtonTextPad = 4;
+    // The face of button text at this button height.
+    static juce::Font buttonFont(int buttonHeight);
+    // Where a button's text goes, and the narrowest button of this height that holds it.
+    static juce::Rectangle<int> buttonTextArea(const juce::Button&);
+    static int buttonWidthFor(const juce::String& text, int buttonHeight);
 };
 
-class FlatTabLNF : public juce::LookAndFeel_V4
+class FlatTabLNF : public TazzoLNF
 {
 public:
-    FlatTabLNF();
-
     // Tabs show only their text.
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override {}
 };

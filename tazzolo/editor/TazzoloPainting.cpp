@@ -24,19 +24,6 @@ const Colour kVuInk { 0xff2e241a };
 const Colour kVuRed { 0xffb0342a };
 const Colour kVuNeedle { 0xff1a1410 };
 
-void text(Graphics& g, const juce::String& s, Rectangle<float> r, const juce::Font& f, Colour c, Justification j)
-{
-    g.setColour(c);
-    g.setFont(f);
-    g.drawText(s, r, j, true);
-}
-
-void text(Graphics& g, const juce::String& s, float x, float y, float w, float h, const juce::Font& f, Colour c,
-          Justification j)
-{
-    text(g, s, { x, y, w, h }, f, c, j);
-}
-
 const juce::PathStrokeType kMitred(1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 
 juce::PathStrokeType mitred(float width)
@@ -50,13 +37,13 @@ juce::PathStrokeType rounded(float width)
 }
 
 // Hover and press shade common to the three header icons.
-void iconBackground(Graphics& g, juce::Button& b, bool highlighted, bool down)
+void iconBackground(Graphics& g, juce::Button& b, const taz::Palette& palette, bool highlighted, bool down)
 {
     const float alpha = down ? 0.14f : highlighted ? 0.07f : 0.0f;
     if (alpha <= 0.0f)
         return;
     const auto r = b.getLocalBounds().toFloat();
-    g.setColour(taz::kInk.withAlpha(alpha));
+    g.setColour(palette.ink.withAlpha(alpha));
     g.fillRoundedRectangle(r.getX() + 1.0f, r.getY() + 1.0f, juce::jmax(r.getWidth() - 2.0f, 0.0f),
                            juce::jmax(r.getHeight() - 2.0f, 0.0f), 6.0f);
 }
@@ -82,7 +69,7 @@ void drawCup(Graphics& g, float x, float y, float s, bool filled, Colour colour)
 void TazzoloEditor::installIcons()
 {
     minBtn.drawIcon = [this](Graphics& g, bool highlighted, bool down) {
-        iconBackground(g, minBtn, highlighted, down);
+        iconBackground(g, minBtn, palette, highlighted, down);
         const auto c = minBtn.getLocalBounds().toFloat().getCentre();
         // Down chevrons open the full window again; up chevrons fold it into the strip.
         const float tip = minimized ? 3.2f : -3.2f;
@@ -93,14 +80,14 @@ void TazzoloEditor::installIcons()
             p.lineTo(c.x, yc + tip);
             p.lineTo(c.x + 5.0f, yc - tip);
         }
-        g.setColour(taz::kInk.withAlpha(0.85f));
+        g.setColour(palette.ink.withAlpha(0.85f));
         g.strokePath(p, rounded(1.8f));
     };
 
     themeBtn.drawIcon = [this](Graphics& g, bool highlighted, bool down) {
-        iconBackground(g, themeBtn, highlighted, down);
+        iconBackground(g, themeBtn, palette, highlighted, down);
         const auto c = themeBtn.getLocalBounds().toFloat().getCentre();
-        const Colour swatches[2][2] { { taz::kBrew, taz::kTeal }, { taz::kSage, taz::kStamp } }; // [row][column]
+        const Colour swatches[2][2] { { palette.brew, palette.teal }, { palette.sage, palette.stamp } }; // [row][column]
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i)
             {
@@ -110,15 +97,15 @@ void TazzoloEditor::installIcons()
     };
 
     modulesBtn.drawIcon = [this](Graphics& g, bool highlighted, bool down) {
-        iconBackground(g, modulesBtn, highlighted, down);
+        iconBackground(g, modulesBtn, palette, highlighted, down);
         const auto c = modulesBtn.getLocalBounds().toFloat().getCentre();
         const float knobs[3] { c.x + 2.0f, c.x + 3.0f, c.x - 5.0f };
         for (int k = 0; k < 3; ++k)
         {
             const float y = c.y - 5.0f + 5.0f * (float) k;
-            g.setColour(taz::kInk.withAlpha(0.75f));
+            g.setColour(palette.ink.withAlpha(0.75f));
             g.fillRect(c.x - 6.0f, y - 0.7f, 12.0f, 1.4f);
-            g.setColour(taz::kBrew);
+            g.setColour(palette.brew);
             g.fillEllipse(knobs[k], y - 2.0f, 4.0f, 4.0f);
         }
     };
@@ -137,7 +124,7 @@ void TazzoloEditor::buildTexture()
     Graphics g(img);
     const float w = (float) W, h = (float) H;
 
-    g.setGradientFill(juce::ColourGradient(taz::kKraft.brighter(0.03f), 0.0f, 0.0f, taz::kKraft2, 0.0f, h, false));
+    g.setGradientFill(juce::ColourGradient(palette.kraft.brighter(0.03f), 0.0f, 0.0f, palette.kraft2, 0.0f, h, false));
     g.fillAll();
 
     const juce::int64 area = (juce::int64) W * H;
@@ -150,7 +137,7 @@ void TazzoloEditor::buildTexture()
             const float length = 5.0f + next() * 22.0f;
             const float o = next(), p = next();
             const float a = 0.014f + next() * 0.02f;
-            g.setColour((p < 0.4f ? white : taz::kInk).withAlpha(a));
+            g.setColour((p < 0.4f ? white : palette.ink).withAlpha(a));
             // A 0.8-pixel line along an axis is exactly this rectangle, filled without a path.
             if (o < 0.7f)
                 g.fillRect(x, y - 0.4f, length, 0.8f);
@@ -164,19 +151,73 @@ void TazzoloEditor::buildTexture()
         {
             const float a = next() * 0.05f;
             const float y = next() * h, x = next() * w;
-            g.setColour(taz::kInk.withAlpha(a));
+            g.setColour(palette.ink.withAlpha(a));
             g.fillRect(x, y, 1.0f, 1.0f);
         }
     }
 
     g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, 0.5f * w, 0.42f * h,
-                                           taz::kInk.withAlpha(0.14f), 0.0f, h, true));
+                                           palette.ink.withAlpha(0.14f), 0.0f, h, true));
     g.fillAll();
 
     texture = img;
 }
 
 //==============================================================================
+namespace
+{
+constexpr float kQuoteStripH = 32.0f; // the quote strip under the page, two lines tall
+
+juce::String clampedNumber(int value, int most)
+{
+    return juce::String(juce::jlimit(0, most, value));
+}
+
+// Lines a text takes when wrapped at this width.
+int linesFor(const juce::String& s, const juce::Font& font, float width)
+{
+    // Lines start one font height apart from the first baseline.
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText(font, s, 0.0f, 0.0f, width, Justification::left);
+    if (glyphs.getNumGlyphs() == 0)
+        return 0;
+    const float lastBaseline = glyphs.getGlyph(glyphs.getNumGlyphs() - 1).getBaselineY();
+    return 1 + juce::roundToInt(lastBaseline / font.getHeight());
+}
+
+float textWidth(const juce::Font& font, const juce::String& s)
+{
+    return std::ceil(font.getStringWidthFloat(s));
+}
+} // namespace
+
+void TazzoloEditor::say(Graphics& g, const juce::String& s, Rectangle<float> r, const juce::Font& f, Colour c,
+                        Justification j, int maxLines)
+{
+    if (paintLog != nullptr)
+        paintLog->push_back({ s, r + paintOrigin, f, j, maxLines });
+    g.setColour(c);
+    if (maxLines <= 1)
+    {
+        g.setFont(f);
+        g.drawText(s, r, j, true);
+        return;
+    }
+    // Wrapped at word boundaries, the block at the top of its box or centred in it.
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText(f, s, r.getX(), 0.0f, r.getWidth(), j.getOnlyHorizontalFlags());
+    const float blockH = (float) linesFor(s, f, r.getWidth()) * f.getHeight();
+    const float top = j.testFlags(Justification::top) ? r.getY() : r.getY() + (r.getHeight() - blockH) / 2.0f;
+    glyphs.moveRangeOfGlyphs(0, -1, 0.0f, top + f.getAscent());
+    glyphs.draw(g);
+}
+
+void TazzoloEditor::say(Graphics& g, const juce::String& s, float x, float y, float w, float h, const juce::Font& f,
+                        Colour c, Justification j)
+{
+    say(g, s, { x, y, w, h }, f, c, j);
+}
+
 float TazzoloEditor::pulse() const
 {
     return flashTime > 0.0f ? 0.5f + 0.5f * std::sin(12.0f * flashTime) : 1.0f;
@@ -193,7 +234,7 @@ void TazzoloEditor::paint(Graphics& g)
     if (texture.isValid())
         g.drawImageAt(texture, 0, 0);
     else
-        g.fillAll(taz::kKraft);
+        g.fillAll(palette.kraft);
 
     if (minimized)
         paintCompact(g);
@@ -204,49 +245,63 @@ void TazzoloEditor::paint(Graphics& g)
 void TazzoloEditor::paintCompact(Graphics& g)
 {
     const float W = (float) getWidth();
-    drawCup(g, 12.0f, 10.0f, 16.0f, true, taz::kBrew);
-    text(g, "Tazzolo", 36, 7, 160, 18, taz::tw(15.0f, true), taz::kInk, Justification::centredLeft);
-    text(g, "VANTOR AUDIO", 37, 25, 160, 10, taz::tw(8.0f, true), taz::kBrew, Justification::centredLeft);
+    drawCup(g, 12.0f, 10.0f, 16.0f, true, palette.brew);
+    const float nameRight = (float) modulesBtn.getX() - 4.0f;
+    say(g, "Tazzolo", 36, 7, juce::jmin(160.0f, nameRight - 36.0f), 18, taz::tw(15.0f, true), palette.ink,
+        Justification::centredLeft);
+    say(g, "VANTOR AUDIO", 37, 25, juce::jmin(160.0f, nameRight - 37.0f), 10, taz::tw(8.0f, true), palette.brew,
+        Justification::centredLeft);
 
-    text(g, "ON THIS TRACK", 0, 46, W, 12, taz::tw(8.5f, true), taz::kSub, Justification::centred);
-    text(g, taz::workedText((double) proc.state[taz::pWorked]), 0, 57, W, 24, taz::tw(20.0f, true), taz::kInk,
-         Justification::centred);
+    say(g, "ON THIS TRACK", 0, 46, W, 12, taz::tw(8.5f, true), palette.sub, Justification::centred);
+    say(g, taz::workedText((double) proc.state[taz::pWorked]), 0, 57, W, 24, taz::tw(20.0f, true), palette.ink,
+        Justification::centred);
 
     drawTimer(g, W / 2.0f, 154.0f, 46.0f, proc.state[taz::pLeft], phaseLength(), proc.state[taz::pMode], pulse());
 
     float a = 256.0f, m = 270.0f;
     if ((bool) proc.state[taz::pEnTrim])
     {
-        text(g, "TRIM", 18, 256, 44, 22, taz::tw(9.0f, true), taz::kSub, Justification::centredLeft);
+        say(g, "TRIM", 18, 256, 44, 22, taz::tw(9.0f, true), palette.sub, Justification::centredLeft);
         a = 296.0f;
         m = 310.0f;
     }
     if ((bool) proc.state[taz::pEnVU])
     {
-        text(g, "OUTPUT", 18, a, 120, 12, taz::tw(8.5f, true), taz::kSub, Justification::centredLeft);
-        text(g, meter.peakText(), W - 150.0f, a, 132, 12, taz::tw(8.5f, true), taz::kSub, Justification::centredRight);
+        say(g, "OUTPUT", 18, a, 120, 12, taz::tw(8.5f, true), palette.sub, Justification::centredLeft);
+        say(g, meter.peakText(), W - 150.0f, a, 132, 12, taz::tw(8.5f, true), palette.sub, Justification::centredRight);
         drawVU(g, { 16.0f, m, W - 32.0f, 104.0f }, meter.needlePos);
     }
     drawConfetti(g);
 }
 
+void TazzoloEditor::paintHeader(Graphics& g)
+{
+    const float W = (float) getWidth();
+    g.setColour(palette.kraft2);
+    g.fillRect(0.0f, 0.0f, W, 46.0f);
+    g.setColour(palette.line);
+    g.fillRect(0.0f, 46.0f, W, 1.0f);
+
+    drawCup(g, 16.0f, 11.0f, 18.0f, true, palette.brew);
+    // Everything left of the icons; the tag line only where it fits whole.
+    const float room = (float) modulesBtn.getX() - 6.0f;
+    const auto nameFont = taz::tw(19.0f, true), smallFont = taz::tw(9.0f, true);
+    say(g, "Tazzolo", 44, 7, juce::jmin(220.0f, room - 44.0f), 22, nameFont, palette.ink, Justification::centredLeft);
+    const float maker = textWidth(smallFont, "VANTOR AUDIO") + 2.0f;
+    say(g, "VANTOR AUDIO", 45, 28, maker, 11, smallFont, palette.brew, Justification::centredLeft);
+    const auto tag = juce::String::fromUTF8("\xc2\xb7  STUDIO COMPANION");
+    const float tagX = 45.0f + maker + 4.0f, tagW = textWidth(smallFont, tag) + 2.0f;
+    if (tagX + tagW <= room)
+        say(g, tag, tagX, 28, tagW, 11, smallFont, palette.sub, Justification::centredLeft);
+}
+
 void TazzoloEditor::paintFull(Graphics& g)
 {
     const float W = (float) getWidth();
-
-    g.setColour(taz::kKraft2);
-    g.fillRect(0.0f, 0.0f, W, 46.0f);
-    g.setColour(taz::kLine);
-    g.fillRect(0.0f, 46.0f, W, 1.0f);
-
-    drawCup(g, 16.0f, 11.0f, 18.0f, true, taz::kBrew);
-    text(g, "Tazzolo", 44, 7, 220, 22, taz::tw(19.0f, true), taz::kInk, Justification::centredLeft);
-    text(g, "VANTOR AUDIO", 45, 28, 90, 11, taz::tw(9.0f, true), taz::kBrew, Justification::centredLeft);
-    text(g, juce::String::fromUTF8("\xc2\xb7  STUDIO COMPANION"), 118, 28, 200, 11, taz::tw(9.0f, true), taz::kSub,
-         Justification::centredLeft);
+    paintHeader(g);
 
     // Tab bar with the pill behind the current tab.
-    g.setColour(taz::kInk.withAlpha(0.07f));
+    g.setColour(palette.ink.withAlpha(0.07f));
     g.fillRoundedRectangle(10.0f, 54.0f, W - 20.0f, 30.0f, 8.0f);
     const auto tabs = visTabs();
     const float slot = (W - 20.0f) / (float) tabs.size();
@@ -257,62 +312,69 @@ void TazzoloEditor::paintFull(Graphics& g)
     const float px = 13.0f + (float) position * slot, pw = juce::jmax(slot - 6.0f, 0.0f);
     g.setColour(juce::Colours::black.withAlpha(0.1f));
     g.fillRoundedRectangle(px, 58.0f, pw, 24.0f, 6.0f);
-    g.setColour(taz::kCream);
+    g.setColour(palette.cream);
     g.fillRoundedRectangle(px, 57.0f, pw, 24.0f, 6.0f);
 
     switch (currentTab)
     {
         case taz::kTabFocus: paintFocus(g); break;
-        case taz::kTabBoard: paintBoard(g); break;
+        case taz::kTabBoard: break; // the board's columns are painted in their scrolling pane
         case taz::kTabTheory: paintTheory(g); break;
         case taz::kTabNotes:
         case taz::kTabTodo:
         case taz::kTabInspo:
         {
             static const char* const captions[] { "SESSION NOTES", "TO-DO", "INSPO  \xc2\xb7  LINKS, REFS, TUTORIALS" };
-            text(g, juce::String::fromUTF8(captions[currentTab - taz::kTabNotes]), 16, 96, W - 32.0f, 14,
-                 taz::tw(10.0f, true), taz::kSub, Justification::centredLeft);
+            say(g, juce::String::fromUTF8(captions[currentTab - taz::kTabNotes]), 16, 96, W - 32.0f, 14,
+                taz::tw(10.0f, true), palette.sub, Justification::centredLeft);
             break;
         }
         default: break;
     }
 
-    paintQuote(g);
+    if (! undoBar.isOffering()) // the undo bar stands in the quote strip's place
+        paintQuote(g);
     drawConfetti(g);
 }
 
 void TazzoloEditor::paintQuote(Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    g.setColour(taz::kLine);
-    g.fillRect(0.0f, H - 30.0f, W, 1.0f);
-    text(g, "\"" + taz::quoteText(quoteIndex) + "\"", 16, H - 28.0f, W - 130.0f, 22, taz::twItalic(11.5f),
-         taz::kInk.withAlpha(0.72f), Justification::centredLeft);
-    text(g, taz::quoteAuthor(quoteIndex), W - 200.0f, H - 28.0f, 184, 22, taz::tw(10.0f, true), taz::kBrew,
-         Justification::centredRight);
+    const float top = H - kQuoteStripH;
+    g.setColour(palette.line);
+    g.fillRect(0.0f, top, W, 1.0f);
+    // The author keeps the width it needs at the right; the quote wraps to two lines in the
+    // rest rather than running into it.
+    const auto authorFont = taz::tw(10.0f, true);
+    const auto author = taz::quoteAuthor(quoteIndex);
+    const float authorW = textWidth(authorFont, author) + 2.0f;
+    say(g, author, W - 16.0f - authorW, top + 1.0f, authorW, kQuoteStripH - 2.0f, authorFont, palette.brew,
+        Justification::centredRight);
+    say(g, "\"" + taz::quoteText(quoteIndex) + "\"", { 16.0f, top + 1.0f, W - 44.0f - authorW, kQuoteStripH - 2.0f },
+        taz::twItalic(11.5f), palette.ink.withAlpha(0.72f), Justification::centredLeft, 2);
 }
 
 void TazzoloEditor::paintFocus(Graphics& g)
 {
     const int Wi = getWidth();
     const float W = (float) Wi;
-    text(g, "TIME ON THIS TRACK", 0, 100, W, 13, taz::tw(10.5f, true), taz::kSub, Justification::centred);
-    text(g, taz::workedText((double) proc.state[taz::pWorked]), 0, 114, W, 42, taz::tw(38.0f, true), taz::kInk,
-         Justification::centred);
+    say(g, "TIME ON THIS TRACK", 0, 100, W, 13, taz::tw(10.5f, true), palette.sub, Justification::centred);
+    say(g, taz::workedText((double) proc.state[taz::pWorked]), 0, 114, W, 42, taz::tw(38.0f, true), palette.ink,
+        Justification::centred);
 
     drawTimer(g, W / 2.0f, 256.0f, 84.0f, proc.state[taz::pLeft], phaseLength(), proc.state[taz::pMode], pulse());
 
-    g.setColour(taz::kStamp.withAlpha(0.85f));
-    for (int j = 0, n = juce::jmin((int) proc.state[taz::pPomos], 8); j < n; ++j)
+    g.setColour(palette.stamp.withAlpha(0.85f));
+    for (int j = 0, n = juce::jlimit(0, 8, (int) proc.state[taz::pPomos]); j < n; ++j)
         g.fillEllipse(W / 2.0f - 38.0f + 10.0f * (float) j, 348.0f, 6.0f, 6.0f);
 
     const float C = (float) (Wi / 2);
-    text(g, "FOCUS", C - 182.0f, 358, 48, 22, taz::tw(9.5f, true), taz::kSub, Justification::centredLeft);
-    text(g, "BREAK", C + 18.0f, 358, 48, 22, taz::tw(9.5f, true), taz::kSub, Justification::centredLeft);
-    text(g, juce::String((int) proc.state[taz::pWorkLen] / 60), C - 110.0f, 358, 30, 22, taz::tw(14.0f, true),
-         taz::kInk, Justification::centred);
-    text(g, juce::String((int) proc.state[taz::pBreakLen] / 60), C + 90.0f, 358, 30, 22, taz::tw(14.0f, true),
-         taz::kInk, Justification::centred);
+    say(g, "FOCUS", C - 182.0f, 358, 48, 22, taz::tw(9.5f, true), palette.sub, Justification::centredLeft);
+    say(g, "BREAK", C + 18.0f, 358, 48, 22, taz::tw(9.5f, true), palette.sub, Justification::centredLeft);
+    say(g, clampedNumber((int) proc.state[taz::pWorkLen] / 60, taz::kMaxShownMinutes), C - 110.0f, 358, 30, 22,
+        taz::tw(14.0f, true), palette.ink, Justification::centred);
+    say(g, clampedNumber((int) proc.state[taz::pBreakLen] / 60, taz::kMaxShownMinutes), C + 90.0f, 358, 30, 22,
+        taz::tw(14.0f, true), palette.ink, Justification::centred);
 
     if ((bool) proc.state[taz::pEnCoffee])
     {
@@ -323,33 +385,33 @@ void TazzoloEditor::paintFocus(Graphics& g)
             const char* name;
             int count;
             Colour colour;
-        } cards[] { { 24.0f, "Coffee", proc.state[taz::pCoffee], taz::kBrew },
-                    { (W - 60.0f) / 2.0f + 36.0f, "Tea", proc.state[taz::pTea], taz::kSage } };
+        } cards[] { { 24.0f, "Coffee", proc.state[taz::pCoffee], palette.brew },
+                    { (W - 60.0f) / 2.0f + 36.0f, "Tea", proc.state[taz::pTea], palette.sage } };
         for (const auto& c : cards)
         {
-            g.setColour(taz::kCream);
+            g.setColour(palette.cream);
             g.fillRoundedRectangle(c.x0, 450.0f, cw, 34.0f, 8.0f);
-            g.setColour(taz::kLine);
+            g.setColour(palette.line);
             g.drawRoundedRectangle(c.x0, 450.0f, cw, 34.0f, 8.0f, 1.0f);
             drawCup(g, c.x0 + 12.0f, 460.0f, 15.0f, c.count > 0, c.colour);
-            text(g, juce::String(c.name) + "  " + juce::String(c.count), std::floor(c.x0) + 36.0f, 450.0f,
-                 std::floor(cw) - 78.0f, 34.0f, taz::tw(12.0f, true), taz::kInk, Justification::centredLeft);
+            say(g, juce::String(c.name) + "  " + clampedNumber(c.count, taz::kMaxShownCount), std::floor(c.x0) + 36.0f,
+                450.0f, std::floor(cw) - 78.0f, 34.0f, taz::tw(12.0f, true), palette.ink, Justification::centredLeft);
         }
     }
 
+    // Below the cards, clear of the length buttons and START.
     if (flashTime > 0.0f)
     {
-        const Rectangle<float> banner(24.0f, 340.0f, W - 48.0f, 34.0f);
-        g.setColour((flashKind == taz::kFocusEnded ? taz::kTeal : taz::kSage).withAlpha(0.92f));
+        const Rectangle<float> banner(24.0f, 494.0f, W - 48.0f, 34.0f);
+        g.setColour((flashKind == taz::kFocusEnded ? palette.teal : palette.sage).withAlpha(0.92f));
         g.fillRoundedRectangle(banner, 6.0f);
-        text(g, flashKind == taz::kFocusEnded ? "Break time  -  step away, refill" : "Back to it  -  focus round", banner,
-             taz::tw(12.5f, true), juce::Colours::white, Justification::centred);
+        say(g, flashKind == taz::kFocusEnded ? "Break time  -  step away, refill" : "Back to it  -  focus round", banner,
+            taz::tw(12.5f, true), juce::Colours::white, Justification::centred);
     }
 }
 
-void TazzoloEditor::paintBoard(Graphics& g)
+void TazzoloEditor::paintBoardColumns(Graphics& g)
 {
-    const int W = getWidth(), H = getHeight();
     std::vector<int> counts;
     for (const auto& col : proc.getOrMake(taz::tKanban))
         if (col.hasType(taz::tCol))
@@ -360,73 +422,114 @@ void TazzoloEditor::paintBoard(Graphics& g)
             counts.push_back(cards);
         }
     const int n = juce::jmax(1, (int) counts.size());
-    const int cw = (W - 16) / n;
+    const int cw = columnWidth(n);
+    const float h = (float) board.getHeight();
     for (int k = 0; k < n; ++k)
     {
-        const float x = (float) (11 + k * cw);
-        g.setColour(taz::kKraft2.brighter(0.03f));
-        g.fillRoundedRectangle(x, 128.0f, (float) cw - 6.0f, (float) H - 162.0f, 6.0f);
-        g.setColour(taz::kColPalette[(size_t) (k % 6)]);
-        g.fillRoundedRectangle(x, 128.0f, (float) cw - 6.0f, 24.0f, 6.0f);
+        const float x = (float) (3 + k * cw);
+        g.setColour(palette.kraft2.brighter(0.03f));
+        g.fillRoundedRectangle(x, 0.0f, (float) cw - 6.0f, h - 2.0f, 6.0f);
+        const auto colour = taz::readableFill(palette.columns[(size_t) (k % 6)], palette);
+        g.setColour(colour);
+        g.fillRoundedRectangle(x, 0.0f, (float) cw - 6.0f, 24.0f, 6.0f);
         const int count = k < (int) counts.size() ? counts[(size_t) k] : 0;
-        text(g, juce::String(count), std::floor(x) + 6.0f, 128, 22, 24, taz::tw(9.0f, true),
-             juce::Colours::white.withAlpha(0.8f), Justification::centredLeft);
+        // Drawn in the pane, logged where the window shows it.
+        paintOrigin = getLocalPoint(&board, juce::Point<float>());
+        say(g, clampedNumber(count, 9999), { x + 6.0f, 0.0f, 24.0f, 24.0f }, taz::tw(9.0f, true),
+            taz::textOn(colour, palette).withAlpha(0.8f), Justification::centredLeft);
+        paintOrigin = {};
     }
+}
+
+TazzoloEditor::TheoryLayout TazzoloEditor::theoryLayout() const
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    TheoryLayout t;
+    t.centreY = taz::kWheelCentreY;
+    const auto descFont = taz::tw(10.5f, false);
+    t.descLines = juce::jmax(1, linesFor(taz::kTheoryText, descFont, W - 84.0f));
+    const float descText = (float) t.descLines * descFont.getHeight();
+    const float bottom = H - kQuoteStripH - 6.0f;
+
+    // As designed where it fits (500 x 640 and up), else a tighter panel under the wheel.
+    float top = t.centreY + 146.0f;
+    t.descTop = top + 10.0f;
+    t.descHeight = juce::jmax(40.0f, descText + 8.0f);
+    t.titleTop = t.descTop + t.descHeight + 4.0f;
+    t.rowsTop = t.titleTop + 24.0f;
+    t.rowStep = 18.0f;
+    t.hintTop = t.rowsTop + 4.0f * t.rowStep + 8.0f;
+    float end = t.hintTop + 14.0f + 8.0f;
+    if (end > bottom)
+    {
+        top = t.centreY + 134.0f;
+        t.descTop = top + 6.0f;
+        t.descHeight = descText + 2.0f;
+        t.titleTop = t.descTop + t.descHeight + 2.0f;
+        t.rowsTop = t.titleTop + 18.0f;
+        t.rowStep = 16.0f;
+        t.hintTop = t.rowsTop + 4.0f * t.rowStep + 2.0f;
+        end = t.hintTop + 13.0f + 5.0f;
+    }
+    t.panel = { 24.0f, top, W - 48.0f, end - top };
+    return t;
 }
 
 void TazzoloEditor::paintTheory(Graphics& g)
 {
     const float W = (float) getWidth();
-    const float cx = W / 2.0f, cy = taz::kWheelCentreY;
+    const auto layout = theoryLayout();
+    const float cx = W / 2.0f, cy = layout.centreY;
 
     if ((bool) proc.state[taz::pEnTuner])
     {
         const Rectangle<float> strip(24.0f, 90.0f, W - 48.0f, 34.0f);
-        g.setColour(taz::kCream);
+        g.setColour(palette.cream);
         g.fillRoundedRectangle(strip, 8.0f);
-        g.setColour(taz::kLine);
+        g.setColour(palette.line);
         g.drawRoundedRectangle(strip, 8.0f, 1.0f);
 
         if (tunerValid && tunerNote >= 0)
         {
             const auto shade = taz::shadeFor(tunerCents);
-            const Colour noteColour = shade == taz::TunerShade::inTune ? taz::kSage : taz::kInk;
-            const Colour markColour = shade == taz::TunerShade::inTune ? taz::kSage
-                                      : shade == taz::TunerShade::flat ? taz::kTeal
-                                                                       : taz::kStamp;
-            text(g, taz::noteName(tunerNote), 36, 90, 52, 34, taz::tw(18.0f, true), noteColour,
-                 Justification::centredLeft);
+            const Colour noteColour = shade == taz::TunerShade::inTune ? palette.sage : palette.ink;
+            const Colour markColour = shade == taz::TunerShade::inTune ? palette.sage
+                                      : shade == taz::TunerShade::flat ? palette.teal
+                                                                       : palette.stamp;
+            say(g, taz::noteName(tunerNote), 36, 90, 52, 34, taz::tw(18.0f, true), noteColour,
+                Justification::centredLeft);
             const float sx = cx, hw = 0.28f * (W - 48.0f);
-            g.setColour(taz::kLine);
+            g.setColour(palette.line);
             g.fillRect(sx - hw, 106.4f, 2.0f * hw, 1.2f);
-            g.setColour(taz::kSub);
+            g.setColour(palette.sub);
             for (int k = -2; k <= 2; ++k)
                 g.fillRect(sx + (float) k * hw / 2.0f - 0.5f, 103.0f, 1.0f, 8.0f);
             const float d = hw * taz::indicatorFraction(tunerCents);
             g.setColour(markColour);
             g.fillRoundedRectangle(sx + d - 2.0f, 98.0f, 4.0f, 18.0f, 2.0f);
-            text(g, taz::centsText(tunerCents), W - 102.0f, 90, 66, 34, taz::tw(10.0f, true), taz::kSub,
-                 Justification::centredRight);
+            say(g, taz::centsText(tunerCents), W - 102.0f, 90, 66, 34, taz::tw(10.0f, true), palette.sub,
+                Justification::centredRight);
         }
         else
         {
-            text(g, taz::tunerPrompt(), strip, taz::tw(11.0f, true), taz::kSub, Justification::centred);
+            say(g, taz::tunerPrompt(), strip, taz::tw(11.0f, true), palette.sub, Justification::centred);
         }
     }
 
-    g.setColour(taz::kCream);
+    g.setColour(palette.cream);
     g.fillEllipse(cx - 126.0f, cy - 126.0f, 252.0f, 252.0f);
 
     if (selectedKey >= 0)
     {
         const float mid = (float) selectedKey * kPi / 6.0f;
         juce::Path wedge;
-        wedge.addPieSegment(cx - 118.0f, 132.0f, 236.0f, 236.0f, mid - kPi / 12.0f, mid + kPi / 12.0f, 26.0f / 118.0f);
-        g.setColour(taz::kBrew.withAlpha(0.16f));
+        wedge.addPieSegment(cx - 118.0f, cy - 118.0f, 236.0f, 236.0f, mid - kPi / 12.0f, mid + kPi / 12.0f,
+                            26.0f / 118.0f);
+        g.setColour(palette.brew.withAlpha(0.16f));
         g.fillPath(wedge);
     }
 
-    g.setColour(taz::kLine);
+    g.setColour(palette.line);
     g.drawEllipse(cx - 118.0f, cy - 118.0f, 236.0f, 236.0f, 1.4f);
     for (const float r : { 84.0f, 52.0f, 26.0f })
         g.drawEllipse(cx - r, cy - r, 2.0f * r, 2.0f * r, 1.2f);
@@ -437,7 +540,7 @@ void TazzoloEditor::paintTheory(Graphics& g)
         const bool selected = k == selectedKey;
         const auto& spoke = taz::kWheel[(size_t) k];
         const float div = theta + kPi / 12.0f;
-        g.setColour(taz::kLine);
+        g.setColour(palette.line);
         g.drawLine(cx + 26.0f * std::cos(div), cy + 26.0f * std::sin(div), cx + 118.0f * std::cos(div),
                    cy + 118.0f * std::sin(div), 1.0f);
 
@@ -445,65 +548,65 @@ void TazzoloEditor::paintTheory(Graphics& g)
             return Rectangle<float>(cx + radius * std::cos(theta) - 20.0f, cy + radius * std::sin(theta) - 10.0f, 40.0f,
                                     20.0f);
         };
-        text(g, spoke.major, at(101.0f), taz::tw(15.0f, selected), selected ? taz::kBrew : taz::kInk,
-             Justification::centred);
-        text(g, spoke.minor, at(68.0f), taz::tw(11.0f, selected), selected ? taz::kBrew.withAlpha(0.9f) : taz::kSub,
-             Justification::centred);
-        text(g, juce::String(spoke.diminished) + juce::String::fromUTF8("\xc2\xb0"), at(39.0f), taz::tw(9.0f, selected),
-             selected ? taz::kBrew.withAlpha(0.8f) : taz::kSub.withAlpha(0.85f), Justification::centred);
+        say(g, spoke.major, at(101.0f), taz::tw(15.0f, selected), selected ? palette.brew : palette.ink,
+            Justification::centred);
+        say(g, spoke.minor, at(68.0f), taz::tw(11.0f, selected), selected ? palette.brew.withAlpha(0.9f) : palette.sub,
+            Justification::centred);
+        say(g, juce::String(spoke.diminished) + juce::String::fromUTF8("\xc2\xb0"), at(39.0f), taz::tw(9.0f, selected),
+            selected ? palette.brew.withAlpha(0.8f) : palette.sub.withAlpha(0.85f), Justification::centred);
     }
 
     const float hub = std::floor(cx) - 26.0f;
     if (selectedKey < 0)
-        text(g, "5ths", hub, 243, 52, 14, taz::tw(9.0f, true), taz::kSub, Justification::centred);
+        say(g, "5ths", hub, cy - 7.0f, 52, 14, taz::tw(9.0f, true), palette.sub, Justification::centred);
     else
-        text(g, taz::kWheel[(size_t) selectedKey].major, hub, 239, 52, 22, taz::tw(16.0f, true), taz::kBrew,
-             Justification::centred);
+        say(g, taz::kWheel[(size_t) selectedKey].major, hub, cy - 11.0f, 52, 22, taz::tw(16.0f, true), palette.brew,
+            Justification::centred);
 
+    const auto panel = layout.panel;
     g.setColour(juce::Colours::black.withAlpha(0.1f));
-    g.fillRoundedRectangle(24.0f, 398.0f, W - 48.0f, 180.0f, 5.0f);
-    g.setColour(taz::kCream);
-    g.fillRoundedRectangle(24.0f, 396.0f, W - 48.0f, 180.0f, 5.0f);
-    g.setColour(taz::kLine);
-    g.drawRoundedRectangle(24.0f, 396.0f, W - 48.0f, 180.0f, 5.0f, 1.0f);
-    g.setColour(taz::kBrew.withAlpha(0.5f));
-    g.fillRect(32.0f, 400.0f, 1.4f, 170.0f);
+    g.fillRoundedRectangle(panel.translated(0.0f, 2.0f), 5.0f);
+    g.setColour(palette.cream);
+    g.fillRoundedRectangle(panel, 5.0f);
+    g.setColour(palette.line);
+    g.drawRoundedRectangle(panel, 5.0f, 1.0f);
+    g.setColour(palette.brew.withAlpha(0.5f));
+    g.fillRect(32.0f, panel.getY() + 4.0f, 1.4f, panel.getHeight() - 10.0f);
 
-    g.setColour(taz::kSub);
-    g.setFont(taz::tw(10.5f, false));
-    g.drawFittedText(taz::kTheoryText, Rectangle<float>(42.0f, 406.0f, W - 84.0f, 40.0f).toNearestInt(),
-                     Justification::topLeft, 3, 1.0f);
+    say(g, taz::kTheoryText, { 42.0f, layout.descTop, W - 84.0f, layout.descHeight }, taz::tw(10.5f, false),
+        palette.sub, Justification::topLeft, layout.descLines);
 
     if (selectedKey >= 0)
     {
-        text(g, taz::theoryTitle(selectedKey), 42, 450, W - 84.0f, 18, taz::tw(13.0f, true), taz::kBrew,
-             Justification::centredLeft);
+        say(g, taz::theoryTitle(selectedKey), 42, layout.titleTop, W - 84.0f, 18, taz::tw(13.0f, true), palette.brew,
+            Justification::centredLeft);
         const auto lines = taz::theoryLines(selectedKey);
-        float y = 474.0f;
+        float y = layout.rowsTop;
         for (const auto& line : lines)
         {
-            text(g, line.caption, 42, y, 120, 15, taz::tw(10.0f, true), taz::kSub, Justification::centredLeft);
-            text(g, line.value, 160, y, W - 202.0f, 15, taz::tw(11.5f, false), taz::kInk, Justification::centredLeft);
-            y += 18.0f;
+            say(g, line.caption, 42, y, 116, 15, taz::tw(10.0f, true), palette.sub, Justification::centredLeft);
+            say(g, line.value, 160, y, W - 202.0f, 15, taz::tw(11.5f, false), palette.ink, Justification::centredLeft);
+            y += layout.rowStep;
         }
-        text(g, "Tap a key on the wheel to explore it.", 42, 554, W - 84.0f, 14, taz::tw(9.5f, false),
-             taz::kInk.withAlpha(0.5f), Justification::centredLeft);
+        say(g, "Tap a key on the wheel to explore it.", 42, layout.hintTop, W - 84.0f, 14, taz::tw(9.5f, false),
+            palette.ink.withAlpha(0.5f), Justification::centredLeft);
     }
 }
 
 //==============================================================================
 void TazzoloEditor::drawTimer(Graphics& g, float cx, float cy, float r, int left, int length, int mode, float pulseAlpha)
 {
-    const Colour accent = mode == taz::kModeBreak ? taz::kTeal : taz::kBrew;
+    const Colour accent = mode == taz::kModeBreak ? palette.teal : palette.brew;
     const float q = r - 6.0f;
-    const float p = length > 0 ? 1.0f - (float) left / (float) length : 0.0f;
+    // Progress of the phase, held within the dial: a stored countdown may be anything.
+    const float p = length > 0 ? juce::jlimit(0.0f, 1.0f, 1.0f - (float) left / (float) length) : 0.0f;
 
-    g.setColour(taz::kCream);
+    g.setColour(palette.cream);
     g.fillEllipse(cx - q, cy - q, 2.0f * q, 2.0f * q);
 
     juce::Path track;
     track.addEllipse(cx - q, cy - q, 2.0f * q, 2.0f * q);
-    g.setColour(taz::kLine);
+    g.setColour(palette.line);
     g.strokePath(track, rounded(9.0f));
 
     if (p > 0.001f)
@@ -516,12 +619,12 @@ void TazzoloEditor::drawTimer(Graphics& g, float cx, float cy, float r, int left
 
     const float ls = taz::timerLabelSize(r), ds = taz::timerDigitSize(r);
     const char* label = mode == taz::kModeFocus ? "FOCUS" : mode == taz::kModeBreak ? "BREAK" : "READY";
-    text(g, label, std::floor(cx - 70.0f), std::floor(cy - 0.52f * r), 140, 14, taz::tw(ls, true), accent,
-         Justification::centred);
-    const int shown = juce::jmax(0, left);
-    text(g, juce::String::formatted("%d:%02d", shown / 60, shown % 60), std::floor(cx - 90.0f),
-         std::floor(cy - 0.55f * ds + 3.0f), 180, std::floor(1.2f * ds), taz::tw(ds, true), taz::kInk,
-         Justification::centred);
+    say(g, label, std::floor(cx - 70.0f), std::floor(cy - 0.52f * r), 140, 14, taz::tw(ls, true), accent,
+        Justification::centred);
+    const int shown = juce::jlimit(0, taz::kMaxShownMinutes * 60 + 59, left);
+    say(g, juce::String::formatted("%d:%02d", shown / 60, shown % 60), std::floor(cx - 90.0f),
+        std::floor(cy - 0.55f * ds + 3.0f), 180, std::floor(1.2f * ds), taz::tw(ds, true), palette.ink,
+        Justification::centred);
 }
 
 void TazzoloEditor::drawVU(Graphics& g, Rectangle<float> area, float needleDb)
@@ -569,11 +672,11 @@ void TazzoloEditor::drawVU(Graphics& g, Rectangle<float> area, float needleDb)
         g.setColour(c);
         g.drawLine(juce::Line<float>(point(R - 7.0f, theta), point(R, theta)), 1.4f);
         const auto at = point(R - 17.0f, theta);
-        text(g, v > 0 ? "+" + juce::String(v) : juce::String(v), std::floor(at.x) - 12.0f, std::floor(at.y) - 7.0f, 24,
-             13, taz::tw(8.5f, true), c, Justification::centred);
+        say(g, v > 0 ? "+" + juce::String(v) : juce::String(v), std::floor(at.x) - 12.0f, std::floor(at.y) - 7.0f, 24,
+            13, taz::tw(8.5f, true), c, Justification::centred);
     }
-    text(g, "VU", std::floor(px) - 16.0f, std::floor(y + h) - 17.0f, 32, 13, taz::tw(9.5f, true), kVuInk,
-         Justification::centred);
+    say(g, "VU", std::floor(px) - 16.0f, std::floor(y + h) - 17.0f, 32, 13, taz::tw(9.5f, true), kVuInk,
+        Justification::centred);
 
     g.setColour(kVuNeedle);
     g.drawLine(juce::Line<float>({ px, py }, point(R - 3.0f, taz::vuAngle(needleDb))), 2.0f);

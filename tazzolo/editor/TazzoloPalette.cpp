@@ -1,17 +1,13 @@
 #include "editor/TazzoloPalette.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace taz
 {
-juce::Colour kKraft, kKraft2, kCream, kInk, kSub, kLine, kBrew, kStamp, kSage, kTeal;
-std::array<juce::Colour, 6> kColPalette;
-
 namespace
 {
-// Applied before the first editor sets the stored theme, so nothing ever paints in black.
-const bool paletteReady = [] {
-    applyTheme(0);
-    return true;
-}();
+constexpr float kReadable = 4.5f; // contrast ratio for text of body size
 
 struct FaceChoice
 {
@@ -56,30 +52,72 @@ int themeSlot(int index) noexcept
     return ((index % (int) kThemes.size()) + (int) kThemes.size()) % (int) kThemes.size();
 }
 
-void applyTheme(int index)
+juce::Colour readableOn(juce::Colour text, juce::Colour ground) noexcept
 {
-    const auto& t = kThemes[(size_t) themeSlot(index)];
-    kKraft = juce::Colour(t.kraft);
-    kCream = juce::Colour(t.cream);
-    kInk = juce::Colour(t.ink);
-    kBrew = juce::Colour(t.brew);
-    kStamp = juce::Colour(t.stamp);
-    kSage = juce::Colour(t.sage);
-    kTeal = juce::Colour(t.teal);
+    const bool darken = ground.getPerceivedBrightness() >= 0.5f;
+    for (int step = 0; step < 40 && contrastRatio(text, ground) < kReadable; ++step)
+        text = darken ? text.darker(0.04f) : text.brighter(0.04f);
+    return text;
+}
+
+Palette paletteFor(int themeIndex)
+{
+    const auto& t = kThemes[(size_t) themeSlot(themeIndex)];
+    Palette p;
+    p.kraft = juce::Colour(t.kraft);
+    p.cream = juce::Colour(t.cream);
+    p.ink = juce::Colour(t.ink);
+    p.brew = juce::Colour(t.brew);
+    p.stamp = juce::Colour(t.stamp);
+    p.sage = juce::Colour(t.sage);
+    p.teal = juce::Colour(t.teal);
 
     // A dark page lifts its band and rules out of the dark; a light one sinks them.
-    if (kKraft.getPerceivedBrightness() < 0.5f)
+    if (p.kraft.getPerceivedBrightness() < 0.5f)
     {
-        kKraft2 = kKraft.brighter(0.05f);
-        kLine = kKraft.brighter(0.18f);
+        p.kraft2 = p.kraft.brighter(0.05f);
+        p.line = p.kraft.brighter(0.18f);
     }
     else
     {
-        kKraft2 = kKraft.darker(0.06f);
-        kLine = kKraft.darker(0.16f);
+        p.kraft2 = p.kraft.darker(0.06f);
+        p.line = p.kraft.darker(0.16f);
     }
-    kSub = kInk.interpolatedWith(kKraft, 0.42f);
-    kColPalette = { kStamp, kTeal, kSage, kBrew, juce::Colour(0xFF8A6D9A), juce::Colour(0xFFB58A2E) };
+    p.sub = p.ink.interpolatedWith(p.kraft, 0.42f);
+    p.columns = { p.stamp, p.teal, p.sage, p.brew, juce::Colour(0xFF8A6D9A), juce::Colour(0xFFB58A2E) };
+    return p;
+}
+
+float contrastRatio(juce::Colour a, juce::Colour b) noexcept
+{
+    const auto luminance = [](juce::Colour c) {
+        const auto channel = [](juce::uint8 v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (float) ((std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05));
+}
+
+juce::Colour textOn(juce::Colour fill, const Palette& palette) noexcept
+{
+    const auto white = juce::Colours::white;
+    const auto dark = palette.ink.getPerceivedBrightness() < palette.kraft.getPerceivedBrightness() ? palette.ink
+                                                                                                    : palette.kraft;
+    // White is the look of the buttons; the dark ink only where white would not read.
+    const float onWhite = contrastRatio(fill, white), onDark = contrastRatio(fill, dark);
+    return onWhite >= kReadable || onWhite >= onDark ? white : dark;
+}
+
+juce::Colour readableFill(juce::Colour fill, const Palette& palette) noexcept
+{
+    const auto text = textOn(fill, palette);
+    const bool lighten = text != juce::Colours::white;
+    for (int step = 0; step < 40 && contrastRatio(fill, text) < kReadable; ++step)
+        fill = lighten ? fill.brighter(0.04f) : fill.darker(0.04f);
+    return fill;
 }
 
 juce::Font tw(float height, bool bold)

@@ -1,26 +1,14 @@
 #pragma once
-// Tazzolo's colours and fonts. The palette is one set of program-wide colours that every
-// painter reads at paint time; applyTheme rewrites it, so a theme change is a repaint.
+// Tazzolo's colours and fonts. Every window keeps a palette of its own (a DAW runs many
+// instances in one program, each in its own theme); painters read their window's palette
+// at paint time, so a theme change is a repaint. The faces are the program's: the fonts
+// installed on the machine are the same for every window.
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 
 namespace taz
 {
-// Current theme colours (rewritten by applyTheme).
-extern juce::Colour kKraft;  // page
-extern juce::Colour kKraft2; // header band
-extern juce::Colour kCream;  // cards and text fields
-extern juce::Colour kInk;    // text
-extern juce::Colour kSub;    // secondary text
-extern juce::Colour kLine;   // rules and outlines
-extern juce::Colour kBrew;   // accent
-extern juce::Colour kStamp;
-extern juce::Colour kSage;
-extern juce::Colour kTeal;
-// Kanban columns and confetti.
-extern std::array<juce::Colour, 6> kColPalette;
-
 struct Theme
 {
     const char* name;
@@ -40,8 +28,32 @@ inline constexpr std::array<Theme, 6> kThemes { {
 // Any integer picks a theme: the index wraps, negative values too.
 int themeSlot(int index) noexcept;
 
-// Loads a theme into the palette and derives the header band, rules and secondary text.
-void applyTheme(int index);
+// One window's colours: a theme's seven and the ones derived from them.
+struct Palette
+{
+    juce::Colour kraft;  // page
+    juce::Colour kraft2; // header band
+    juce::Colour cream;  // cards and text fields
+    juce::Colour ink;    // text
+    juce::Colour sub;    // secondary text
+    juce::Colour line;   // rules and outlines
+    juce::Colour brew;   // accent
+    juce::Colour stamp, sage, teal;
+    std::array<juce::Colour, 6> columns; // kanban columns and confetti
+};
+
+// A theme's palette: its colours, the header band and rules derived from the page (lifted
+// out of a dark page, sunk into a light one) and the secondary text between ink and page.
+Palette paletteFor(int themeIndex);
+
+// WCAG contrast ratio of two opaque colours, 1 (none) to 21 (black on white).
+float contrastRatio(juce::Colour a, juce::Colour b) noexcept;
+// Text for a filled button of this colour: white where it reads, else the theme's darkest.
+juce::Colour textOn(juce::Colour fill, const Palette& palette) noexcept;
+// The fill itself, darkened or lightened just enough that its text reads (4.5 : 1).
+juce::Colour readableFill(juce::Colour fill, const Palette& palette) noexcept;
+// A text colour moved just far enough from its ground to read on it (4.5 : 1).
+juce::Colour readableOn(juce::Colour text, juce::Colour ground) noexcept;
 
 // The window's face: "Helvetica Neue" where it is installed, else the nearest installed face
 // of the same design (or the framework's default sans-serif), in the nearest style it has.

@@ -1,6 +1,7 @@
 #include "engine/PitchDetector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace taz
@@ -8,10 +9,16 @@ namespace taz
 namespace
 {
 constexpr double kGateRms = 0.004;
-constexpr double kLowestSearchHz = 45.0, kHighestSearchHz = 1050.0;
-constexpr double kLowestHz = 40.0, kHighestHz = 2000.0;
 constexpr double kAssumedRate = 48000.0;
-constexpr int kAssumedMinLag = 45, kAssumedMaxLag = 1066;
+// The period is chosen on the window low-passed here: the harmonics that matter for a
+// bass's or a guitar's octave (up to the third of a high E) pass, and what is left is smooth
+// enough that a peak between two lags is seen at its height.
+constexpr double kLowpassHz = 6000.0;
+// A peak at least this close to the highest is the period; the highest below this is no
+// pitch at all.
+constexpr double kPickRatio = 0.85;
+constexpr double kClarity = 0.75;
+constexpr int kMinOrder = 12, kMaxOrder = 15; // FFT sizes for the autocorrelation
 constexpr float kInTuneCents = 5.0f;
 
 typedef double Lanes2 __attribute__((vector_size(16)));
@@ -73,123 +80,226 @@ const DotFn dot = [] {
 const auto dot = dot2;
 #endif
 
-// Autocorrelation of x at one lag: the sum of x[k] * x[k + lag] over the overlap.
-double autocorrelation(const double* x, int n, int lag) noexcept
+// A second-order Butterworth low-pass (run twice for a fourth-order slope).
+struct LowPass
 {
-    return dot(x, x + lag, n - lag);
-}
+    double b0, b1, b2, a1, a2;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
 
-// Autocorrelation at one lag normalised by the energy of the two overlapping stretches
-// (1 at the period of a perfectly periodic signal). Unlike the plain sum, whose overlap
-// shrinks with the lag, its peak sits on the period itself.
-struct NormalisedAutocorrelation
-{
-    const double* x;
-    int n;
-    const double* energyPrefix; // energyPrefix[i] = sum of x[k]^2 for k < i
-
-    double operator()(int lag) const noexcept
+    LowPass(double cutoff, double rate)
     {
-        const double m = energyPrefix[n - lag] + (energyPrefix[n] - energyPrefix[lag]);
-        return m > 0.0 ? 2.0 * autocorrelation(x, n, lag) / m : 0.0;
+        const double w = 2.0 * juce::MathConstants<double>::pi * cutoff / rate;
+        const double alpha = std::sin(w) / juce::MathConstants<double>::sqrt2; // Q = 1 / sqrt 2
+        const double c = std::cos(w), a0 = 1.0 + alpha;
+        b0 = (1.0 - c) / 2.0 / a0;
+        b1 = (1.0 - c) / a0;
+        b2 = b0;
+        a1 = -2.0 * c / a0;
+        a2 = (1.0 - alpha) / a0;
+    }
+
+    double operator()(double x) noexcept
+    {
+        const double out = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = out;
+        return out;
     }
 };
+
+// The vertex of the parabola through (-1, a), (0, b), (1, c): its offset and height.
+std::pair<double, double> vertex(double a, double b, double c) noexcept
+{
+    const double d = a - 2.0 * b + c;
+    if (! (std::abs(d) > 1e-12))
+        return { 0.0, b };
+    const double offset = juce::jlimit(-1.0, 1.0, 0.5 * (a - c) / d);
+    return { offset, b - 0.25 * (a - c) * offset };
+}
 } // namespace
 
-bool detectPitch(float* x, int n, double sampleRate, PitchReading& reading) noexcept
+int tunerWindowFor(double sampleRate) noexcept
 {
-    if (x == nullptr || n < kTunerMinSamples)
-        return false;
-    n = std::min(n, kTunerWindow);
+    const double rate = sampleRate > 0.0 ? sampleRate : kAssumedRate;
+    int w = 2048;
+    while (w < kTunerMaxWindow && w < 0.17 * rate)
+        w *= 2;
+    return w;
+}
 
-    double sum = 0.0;
+PitchDetector::PitchDetector()
+    : y((size_t) kTunerMaxWindow), energy((size_t) kTunerMaxWindow + 1), fftData((size_t) 2 << kMaxOrder)
+{
+    for (int order = kMinOrder; order <= kMaxOrder; ++order)
+        ffts.emplace_back(order);
+}
+
+double PitchDetector::nsdfAt(int lag) const noexcept
+{
+    if (lag <= 0 || lag >= n)
+        return 0.0;
+    const double m = energy[(size_t) (n - lag)] + (energy[(size_t) n] - energy[(size_t) lag]);
+    return m > 0.0 ? 2.0 * dot(y.data(), y.data() + lag, n - lag) / m : 0.0;
+}
+
+// The peak of the exact function nearest this lag, climbed to and fitted between samples.
+double PitchDetector::refine(int lag, double& height) const noexcept
+{
+    double here = nsdfAt(lag);
+    for (double next; lag + 2 < n && (next = nsdfAt(lag + 1)) > here; here = next)
+        ++lag;
+    for (double prev; lag - 1 > 1 && (prev = nsdfAt(lag - 1)) > here; here = prev)
+        --lag;
+    const auto [offset, top] = vertex(nsdfAt(lag - 1), here, nsdfAt(lag + 1));
+    height = top;
+    return lag + offset;
+}
+
+bool PitchDetector::analyse(const float* x, int count, double sampleRate, PitchReading& reading) noexcept
+{
+    if (x == nullptr || count < kTunerMinSamples)
+        return false;
+    n = std::min(count, kTunerMaxWindow);
+    const double sr = sampleRate > 0.0 ? sampleRate : kAssumedRate;
+    reading.valid = false;
+
+    double sum = 0.0, sumSq = 0.0;
     for (int i = 0; i < n; ++i)
         sum += x[i];
-    const auto mean = (float) (sum / n);
-    double xd[kTunerWindow];
-    double energy[kTunerWindow + 1];
+    const double mean = sum / n;
+    for (int i = 0; i < n; ++i)
+        sumSq += (x[i] - mean) * (x[i] - mean);
+    if (! std::isfinite(sumSq) || std::sqrt(sumSq / n) < kGateRms)
+        return true;
+
+    LowPass first(std::min(kLowpassHz, 0.4 * sr), sr), second(std::min(kLowpassHz, 0.4 * sr), sr);
     energy[0] = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        x[i] -= mean;
-        xd[i] = x[i];
-        energy[i + 1] = energy[i] + xd[i] * xd[i];
+        y[(size_t) i] = second(first(x[i] - mean));
+        energy[(size_t) i + 1] = energy[(size_t) i] + y[(size_t) i] * y[(size_t) i];
     }
-
-    reading.valid = false;
-    if (std::sqrt(energy[n] / n) < kGateRms)
+    if (! (energy[(size_t) n] > 0.0))
         return true;
 
-    double sr = sampleRate;
-    int minLag, maxLag;
-    if (sr > 0.0)
-    {
-        maxLag = std::min(n - 1, (int) (sr / kLowestSearchHz));
-        minLag = std::max(2, (int) (sr / kHighestSearchHz));
-        if (maxLag < minLag)
-            return true;
-    }
-    else
-    {
-        sr = kAssumedRate;
-        minLag = kAssumedMinLag;
-        maxLag = std::min(n - 1, kAssumedMaxLag);
-    }
+    const int minLag = std::max(2, (int) (sr / kTunerHighestHz));
+    const int maxLag = std::min(n / 2, (int) std::ceil(sr / kTunerLowestHz));
+    // The peak at the longest period still needs its far side to be seen.
+    const int lagLimit = std::min(n / 2, maxLag + maxLag / 2 + 2);
+    if (maxLag <= minLag)
+        return true;
 
-    // Global maximum of the autocorrelation, taken only past the lobe around lag 0: a slow
-    // waveform resembles itself at any short lag, and that lobe must not pass for a period.
-    // A later lag must be strictly better, so the shortest wins a tie and only a positive
-    // correlation is ever taken.
-    double best = 0.0;
-    int period = -1;
-    bool inZeroLagLobe = true;
-    for (int lag = 1; lag <= maxLag; ++lag)
+    // The autocorrelation at every lag at once: the inverse transform of the power spectrum
+    // of the zero-padded window.
+    int order = kMinOrder;
+    while ((1 << order) < n + lagLimit && order < kMaxOrder)
+        ++order;
+    const int size = 1 << order;
+    std::fill(fftData.begin(), fftData.begin() + 2 * size, 0.0f);
+    for (int i = 0; i < n; ++i)
+        fftData[(size_t) i] = (float) y[(size_t) i];
+    auto& fft = ffts[(size_t) (order - kMinOrder)];
+    fft.performRealOnlyForwardTransform(fftData.data(), true);
+    for (int k = 0; k <= size / 2; ++k)
     {
-        if (lag < minLag && ! inZeroLagLobe)
-            lag = minLag;
-        const double r = autocorrelation(xd, n, lag);
-        if (r <= 0.0)
-            inZeroLagLobe = false;
-        if (lag >= minLag && ! inZeroLagLobe && r > best)
+        const float re = fftData[(size_t) (2 * k)], im = fftData[(size_t) (2 * k + 1)];
+        fftData[(size_t) (2 * k)] = re * re + im * im;
+        fftData[(size_t) (2 * k + 1)] = 0.0f;
+    }
+    fft.performRealOnlyInverseTransform(fftData.data());
+    const double scale = fftData[0] != 0.0f ? energy[(size_t) n] / fftData[0] : 0.0;
+    const auto nsdf = [&](int lag) {
+        const double m = energy[(size_t) (n - lag)] + (energy[(size_t) n] - energy[(size_t) lag]);
+        return m > 0.0 ? 2.0 * scale * fftData[(size_t) lag] / m : 0.0;
+    };
+
+    // Past the lobe around lag 0, each stretch where the function is positive holds one
+    // candidate: its highest point, with its height fitted between samples.
+    struct Candidate
+    {
+        int lag;
+        double height;
+    };
+    std::array<Candidate, 128> candidates;
+    int found = 0;
+    int t = 1;
+    while (t < lagLimit && nsdf(t) > 0.0)
+        ++t;
+    while (t < lagLimit && found < (int) candidates.size())
+    {
+        while (t < lagLimit && nsdf(t) <= 0.0)
+            ++t;
+        int best = t;
+        double top = t < lagLimit ? nsdf(t) : 0.0;
+        for (; t < lagLimit; ++t)
         {
-            best = r;
-            period = lag;
+            const double v = nsdf(t);
+            if (v <= 0.0)
+                break;
+            if (v > top)
+            {
+                top = v;
+                best = t;
+            }
         }
+        if (best >= lagLimit - 1)
+            break; // still climbing where the search ends
+        if (best >= minLag && best <= maxLag)
+            candidates[(size_t) found++] = { best, vertex(nsdf(best - 1), top, nsdf(best + 1)).second };
     }
-    if (period < 0)
+    if (found == 0)
         return true;
+    double highest = 0.0;
+    for (int i = 0; i < found; ++i)
+        highest = std::max(highest, candidates[(size_t) i].height);
+    if (highest < kClarity)
+        return true;
+    int chosen = 0;
+    while (candidates[(size_t) chosen].height < kPickRatio * highest)
+        ++chosen;
 
-    // The plain sum's peak leans toward shorter lags (its overlap shrinks as the lag grows),
-    // so the period is refined on the normalised function: climb to its peak, then fit a
-    // parabola through the peak and its two neighbours. The climb may leave the search range:
-    // a low E's period lies past its top, where the plain sum's slope ends at the boundary.
-    const NormalisedAutocorrelation nsdf { xd, n, energy };
-    int peak = period;
-    double here = nsdf(peak);
-    for (double next; peak + 1 < n - 1 && (next = nsdf(peak + 1)) > here; here = next)
-        ++peak;
-    for (double prev; peak - 1 > 1 && (prev = nsdf(peak - 1)) > here; here = prev)
-        --peak;
-
-    double lag = peak;
-    if (peak > 1 && peak < n - 1)
+    // The period, first at its own lag, then at its multiples as far as half the window: a
+    // peak m periods out is fitted as finely as the first, so the period m times as finely.
+    double height = 0.0;
+    double period = refine(candidates[(size_t) chosen].lag, height);
+    for (int m = 2; m * period + 3.0 <= n / 2; m *= 2)
     {
-        const double rm = nsdf(peak - 1), rp = nsdf(peak + 1);
-        const double d = rm - 2.0 * here + rp;
-        if (std::abs(2.0 * d) > 1e-12)
-            lag += (rm - rp) / (2.0 * d);
+        const double predicted = m * period;
+        double h = 0.0;
+        const double lag = refine((int) std::lround(predicted), h);
+        if (std::abs(lag - predicted) > 0.25 * period || h < 0.5 * height)
+            break;
+        period = lag / m;
     }
 
-    const double f = sr / lag;
-    if (! (f >= kLowestHz && f <= kHighestHz))
+    const double f = sr / period;
+    if (! (f >= kTunerLowestHz && f <= kTunerHighestHz))
         return true;
-
-    const double m = 69.0 + 12.0 * std::log2(f / 440.0);
-    reading.note = (int) std::round(m);
-    reading.cents = (float) ((m - reading.note) * 100.0);
+    const double note = 69.0 + 12.0 * std::log2(f / 440.0);
+    reading.note = (int) std::round(note);
+    reading.cents = (float) ((note - reading.note) * 100.0);
     reading.freq = (float) f;
     reading.valid = true;
     return true;
+}
+
+void TunerHistory::push(const float* x, int m) noexcept
+{
+    if (x == nullptr || m <= 0)
+        return;
+    const int capacity = (int) samples.size();
+    if (m >= capacity)
+    {
+        std::copy(x + m - capacity, x + m, samples.begin());
+        count = capacity;
+        return;
+    }
+    const int keep = std::min(count, capacity - m);
+    std::copy(samples.begin() + (count - keep), samples.begin() + count, samples.begin());
+    std::copy(x, x + m, samples.begin() + keep);
+    count = keep + m;
 }
 
 juce::String noteName(int note)

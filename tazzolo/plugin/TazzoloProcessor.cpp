@@ -3,6 +3,7 @@
 #include "editor/TazzoloEditor.h"
 #include "plugin/TazzoloStateCheck.h"
 #include "plugin/TazzoloAutosave.h"
+#include "plugin/TazzoloHostNotice.h"
 #include "vantor/SampleRates.h"
 
 #include <algorithm>
@@ -71,13 +72,26 @@ TazzoloProcessor::TazzoloProcessor()
     startTimer(1000);
 
     if (wrapperType == wrapperType_Standalone)
+    {
         autosave = std::make_unique<TazzoloAutosave>(state,
                                                      [this] { return TazzoloAutosave::writeShellSettings(*this); });
+        sessionBeforeReset = TazzoloAutosave::takeStashedSession();
+    }
+    else
+    {
+        hostNotice = std::make_unique<TazzoloHostNotice>(state, [this] {
+            updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true));
+        });
+    }
 }
 
 TazzoloProcessor::~TazzoloProcessor()
 {
     stopTimer();
+    // The standalone shell deletes its processor for "Reset to default state" (and then
+    // forgets the saved session); the next processor offers this copy back.
+    if (autosave != nullptr)
+        TazzoloAutosave::stashSession(state);
 }
 
 //==============================================================================
@@ -143,13 +157,27 @@ void TazzoloProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TazzoloProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // A state the host gives is no change to tell it about.
+    const TazzoloHostNotice::Quiet quiet(hostNotice.get());
     // Only a session tree replaces the session: another product's state, or a damaged
     // blob, leaves it as it was (TazzoloStateCheck.h).
     if (auto loaded = taz::readStateTree(data, sizeInBytes); taz::isOwnState(loaded))
         state = loaded;
+    sessionBeforeReset = {};
     ensureDefaults();
     trimGain.store(trimToGain((double) state[taz::pTrim]));
     // The time spent saving and loading is not time on the track.
+    lastTickMs = juce::Time::getMillisecondCounterHiRes();
+    sendChangeMessage();
+}
+
+void TazzoloProcessor::restoreSession(const juce::ValueTree& session)
+{
+    if (! taz::isOwnState(session))
+        return;
+    state = session.createCopy();
+    ensureDefaults();
+    trimGain.store(trimToGain((double) state[taz::pTrim]));
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
     sendChangeMessage();
 }
@@ -164,16 +192,21 @@ void TazzoloProcessor::timerCallback()
 
 void TazzoloProcessor::tick(double nowMs)
 {
+    const TazzoloHostNotice::ClockTick clockTick(hostNotice.get());
     double dt = (nowMs - lastTickMs) / 1000.0;
     lastTickMs = nowMs;
     if (! (dt >= 0.0 && dt <= kMaxTickSeconds)) // also catches NaN
         dt = 0.0;
     state.setProperty(taz::pWorked, (double) state[taz::pWorked] + dt, nullptr);
 
-    if ((bool) state[taz::pFollow])
+    // The transport starting runs the timer and stopping pauses it; in between (and where
+    // the transport never plays, as in the standalone program) START and PAUSE decide.
+    // Switching the follow on while the transport plays counts as it starting.
+    const bool playing = (bool) state[taz::pFollow] && hostPlaying.load();
+    if (playing != followedPlaying)
     {
-        const bool playing = hostPlaying.load();
-        if ((bool) state[taz::pRunning] != playing)
+        followedPlaying = playing;
+        if ((bool) state[taz::pFollow])
         {
             state.setProperty(taz::pRunning, playing, nullptr);
             if (playing && (int) state[taz::pMode] == taz::kModeReady)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TazzoloAutosave;
+class TazzoloHostNotice;
 
 // Tazzolo's processor: a pass-through with a gain trim, a level meter feed, a capture ring
 // for the tuner and a chime voice, plus the session tree and its one-second clock.
@@ -45,6 +46,20 @@ public:
     void setBreakLen(int minutes);
     void addCoffee(int delta);
     void addTea(int delta);
+
+    // Whether "follow transport" can do anything here: a host has a transport, the
+    // standalone program has none (its play head never plays).
+    bool hasTransport() const noexcept { return wrapperType != wrapperType_Standalone; }
+
+    //==============================================================================
+    // The session as it was before the standalone program's "Reset to default state", kept
+    // so the window can offer to bring it back; invalid when there is none to offer.
+    juce::ValueTree sessionBeforeReset;
+    // Replaces the session by a copy of this tree, as a loaded state would.
+    void restoreSession(const juce::ValueTree& session);
+
+    // The host is told about session changes through this (tests reach it to drive its clock).
+    TazzoloHostNotice* getHostNotice() const noexcept { return hostNotice.get(); }
 
     // Asks the audio thread to strike the chime at this MIDI note at its next block.
     void requestChime(int note) noexcept { pendingNote.exchange(note); }
@@ -102,6 +117,9 @@ public:
     taz::CaptureRing tunerRing { taz::CaptureRing::kDefaultSize };
 
     double lastTickMs = 0.0;
+    // The transport state the focus timer last followed (message thread): following acts on
+    // the transport starting and stopping, so the timer's own buttons keep working between.
+    bool followedPlaying = false;
 
     // Above this many held samples the audio thread drops the oldest block's worth.
     static constexpr int kTunerHighWater = taz::CaptureRing::kDefaultSize * 3 / 4;
@@ -112,6 +130,8 @@ private:
     // Only in the standalone program: writes the session to the shell's settings file soon
     // after each change. Declared after state, so it stops watching before the tree goes.
     std::unique_ptr<TazzoloAutosave> autosave;
+    // In a host: tells it that the session changed (TazzoloHostNotice.h).
+    std::unique_ptr<TazzoloHostNotice> hostNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TazzoloProcessor)
 };

@@ -83,7 +83,61 @@ inline std::function<void(TazzoloProcessor&)> withProperties(std::initializer_li
     };
 }
 
+// A session with something on every page.
+inline void furnish(TazzoloProcessor& p, int theme)
+{
+    auto& s = p.state;
+    s.setProperty(taz::pTheme, theme, nullptr);
+    s.setProperty(taz::pTrack, "Night Drive (mix 3)", nullptr);
+    s.setProperty(taz::pWorked, 3723.0, nullptr);
+    s.setProperty(taz::pMode, 1, nullptr);
+    s.setProperty(taz::pRunning, true, nullptr);
+    s.setProperty(taz::pLeft, 1032, nullptr);
+    s.setProperty(taz::pPomos, 3, nullptr);
+    s.setProperty(taz::pCoffee, 2, nullptr);
+    s.setProperty(taz::pNotes, "Bridge: try the Rhodes an octave down.\nKick too boomy around 80 Hz.\n\nCheck the vocal rides.",
+                  nullptr);
+    auto todos = s.getChildWithName(taz::tTodos);
+    for (const auto& [text, done] : { std::pair { "Comp the lead vocal", true }, { "Bounce stems for Alex", false },
+                                      { "Fix the clicky edit at 2:14", false } })
+        todos.appendChild(juce::ValueTree(taz::tItem).setProperty(taz::pText, text, nullptr).setProperty(taz::pDone, done, nullptr),
+                          nullptr);
+    auto links = s.getChildWithName(taz::tLinks);
+    for (const auto& [label, url] : { std::pair { "Parallel compression walkthrough", "https://example.org/parallel" },
+                                      { "", "https://example.org/reference-mixes" } })
+        links.appendChild(juce::ValueTree(taz::tLink).setProperty(taz::pLabel, label, nullptr).setProperty(taz::pUrl, url, nullptr),
+                          nullptr);
+    auto kanban = s.getChildWithName(taz::tKanban);
+    const char* cards[3][2] { { "Write bridge lyrics", "Re-amp guitars" }, { "Edit drums", nullptr }, { "Arrange intro", nullptr } };
+    for (int c = 0; c < 3; ++c)
+        for (const char* text : cards[c])
+            if (text != nullptr)
+                kanban.getChild(c).appendChild(juce::ValueTree(taz::tCard).setProperty(taz::pText, text, nullptr), nullptr);
+}
+
 using vantor::test::mouseAt;
+
+// The pointer as the desktop delivers it to the window: a click, or a turn of the wheel, at a
+// point of the editor (through everything in between: scrolling views, buttons).
+inline void clickAt(OpenEditor& w, juce::Point<float> inEditor)
+{
+    auto* peer = w.window->getPeer();
+    const auto p = w.window->getLocalPoint(w.editor.get(), inEditor);
+    const auto now = juce::Time::currentTimeMillis();
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const auto none = juce::ModifierKeys(), left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    peer->handleMouseEvent(mouse, p, none, 0.0f, 0.0f, now);
+    peer->handleMouseEvent(mouse, p, left, 1.0f, 0.0f, now + 1);
+    peer->handleMouseEvent(mouse, p, none, 0.0f, 0.0f, now + 2);
+}
+
+inline void wheelAt(OpenEditor& w, juce::Point<float> inEditor, float deltaY)
+{
+    juce::MouseWheelDetails wheel { 0.0f, deltaY, false, false, false };
+    w.window->getPeer()->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse,
+                                          w.window->getLocalPoint(w.editor.get(), inEditor),
+                                          juce::Time::currentTimeMillis(), wheel);
+}
 
 // Colour distance, the largest of the channel differences.
 inline int colourDistance(juce::Colour a, juce::Colour b)

@@ -198,21 +198,20 @@ TEST(TazzoloFrame, ThemesDeriveBandRulesAndSecondaryText)
 {
     for (int i = -7; i < 13; ++i)
     {
-        taz::applyTheme(i);
+        const auto p = taz::paletteFor(i);
         const auto& row = taz::kThemes[(size_t) (((i % 6) + 6) % 6)];
         SCOPED_TRACE(row.name);
         const juce::Colour kraft(row.kraft);
-        ASSERT_EQ(taz::kKraft, kraft);
-        EXPECT_EQ(taz::kInk, juce::Colour(row.ink));
+        ASSERT_EQ(p.kraft, kraft);
+        EXPECT_EQ(p.ink, juce::Colour(row.ink));
         const bool dark = juce::String(row.name) == "Midnight";
-        EXPECT_EQ(taz::kKraft2, dark ? kraft.brighter(0.05f) : kraft.darker(0.06f));
-        EXPECT_EQ(taz::kLine, dark ? kraft.brighter(0.18f) : kraft.darker(0.16f));
-        EXPECT_EQ(dark, taz::kKraft2.getPerceivedBrightness() > kraft.getPerceivedBrightness());
-        EXPECT_EQ(taz::kSub, juce::Colour(row.ink).interpolatedWith(kraft, 0.42f));
-        EXPECT_EQ(taz::kColPalette[0], juce::Colour(row.stamp));
-        EXPECT_EQ(taz::kColPalette[5], juce::Colour(0xFFB58A2E));
+        EXPECT_EQ(p.kraft2, dark ? kraft.brighter(0.05f) : kraft.darker(0.06f));
+        EXPECT_EQ(p.line, dark ? kraft.brighter(0.18f) : kraft.darker(0.16f));
+        EXPECT_EQ(dark, p.kraft2.getPerceivedBrightness() > kraft.getPerceivedBrightness());
+        EXPECT_EQ(p.sub, juce::Colour(row.ink).interpolatedWith(kraft, 0.42f));
+        EXPECT_EQ(p.columns[0], juce::Colour(row.stamp));
+        EXPECT_EQ(p.columns[5], juce::Colour(0xFFB58A2E));
     }
-    taz::applyTheme(0);
 }
 
 TEST(TazzoloFrame, ChoosingAThemeStoresItAndRepaintsEverything)
@@ -223,12 +222,79 @@ TEST(TazzoloFrame, ChoosingAThemeStoresItAndRepaintsEverything)
     const auto kraftTexture = e.texture.createCopy();
     e.themeMenuChosen(6); // Midnight
     EXPECT_EQ((int) w.state()[taz::pTheme], 5);
-    EXPECT_EQ(taz::kKraft, juce::Colour(0xFF23262B));
+    EXPECT_EQ(e.palette.kraft, juce::Colour(0xFF23262B));
     EXPECT_EQ(e.todoInput.findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xFF2F343B));
     EXPECT_EQ(e.focusTab.findColour(juce::TextButton::textColourOnId), juce::Colour(0xFFEAE7E1));
     EXPECT_LT(e.texture.getPixelAt(250, 320).getPerceivedBrightness(), 0.3f);
     EXPECT_GT(kraftTexture.getPixelAt(250, 320).getPerceivedBrightness(), 0.6f);
     e.themeMenuChosen(1);
+}
+
+TEST(TazzoloFrame, TwoWindowsOfTwoInstancesKeepTheirOwnThemes)
+{
+    // As in a DAW: two instances in one program, each with its window open, in its own theme.
+    OpenEditor kraft(taztest::withProperties({ { "min", false }, { "theme", 0 } }));
+    OpenEditor midnight(taztest::withProperties({ { "min", false }, { "theme", 5 } }));
+    const auto expect = [](OpenEditor& w, int theme) {
+        const auto p = taz::paletteFor(theme);
+        const auto img = w.shot();
+        SCOPED_TRACE(taz::kThemes[(size_t) theme].name);
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(300, 3), p.kraft2), 4);   // header band
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(20, 66), p.cream), 4);    // the current tab's pill
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(250, 312), p.cream), 4);  // the timer's face, under its digits
+    };
+    expect(kraft, 0);
+    expect(midnight, 5);
+
+    // A theme chosen in one window leaves the other as it was.
+    midnight.e().themeMenuChosen(4); // Slate
+    expect(kraft, 0);
+    expect(midnight, 3);
+    kraft.e().themeMenuChosen(2); // Linen
+    expect(midnight, 3);
+    expect(kraft, 1);
+}
+
+TEST(TazzoloFrame, ASessionResetAwayIsOfferedBack)
+{
+    // What the standalone program's "Reset to default state" leaves: a fresh session, and
+    // the one before it kept by the processor.
+    TazzoloProcessor before;
+    before.stopTimer();
+    before.addCoffee(3);
+    before.state.setProperty(taz::pNotes, "a day of notes", nullptr);
+    const auto kept = before.state.createCopy();
+
+    OpenEditor w([&kept](TazzoloProcessor& p) { p.sessionBeforeReset = kept; });
+    auto& e = w.e();
+    ASSERT_TRUE(e.undoBar.isOffering());
+    EXPECT_EQ(e.getHeight(), 426 + UndoBar::kHeight); // the strip grows to hold the offer
+    EXPECT_EQ((int) w.state()[taz::pCoffee], 0);
+    e.undoBar.undoBtn.onClick();
+    w.deliverChanges();
+    EXPECT_EQ((int) w.state()[taz::pCoffee], 3);
+    EXPECT_EQ(w.state()[taz::pNotes].toString(), "a day of notes");
+    EXPECT_EQ(e.notesEditor.getNotes(), "a day of notes");
+    EXPECT_FALSE(e.undoBar.isOffering());
+    EXPECT_EQ(e.getHeight(), 426);
+    EXPECT_FALSE(w.processor->sessionBeforeReset.isValid());
+
+    // A state the host loads takes the offer away: that session is not a reset one.
+    OpenEditor loaded([&kept](TazzoloProcessor& p) {
+        p.sessionBeforeReset = kept;
+        juce::MemoryBlock blob;
+        p.getStateInformation(blob);
+        p.setStateInformation(blob.getData(), (int) blob.getSize());
+    });
+    EXPECT_FALSE(loaded.e().undoBar.isOffering());
+}
+
+TEST(TazzoloFrame, TheFoldButtonSaysWhatItDoes)
+{
+    OpenEditor w;
+    EXPECT_EQ(w.e().minBtn.getTooltip(), "Expand to the full window");
+    w.expand();
+    EXPECT_EQ(w.e().minBtn.getTooltip(), "Minimize to timer");
 }
 
 TEST(TazzoloFrame, StartButtonFollowsTheTimer)
@@ -239,12 +305,12 @@ TEST(TazzoloFrame, StartButtonFollowsTheTimer)
     e.startBtn.onClick();
     w.deliverChanges();
     EXPECT_EQ(e.startBtn.getButtonText(), "PAUSE");
-    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::kBrew);
+    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::readableFill(e.palette.brew, e.palette));
     EXPECT_EQ((int) w.state()[taz::pMode], taz::kModeFocus);
     e.startBtn.onClick();
     w.deliverChanges();
     EXPECT_EQ(e.startBtn.getButtonText(), "START");
-    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::kSage);
+    EXPECT_EQ(e.startBtn.findColour(juce::TextButton::buttonColourId), taz::readableFill(e.palette.sage, e.palette));
 }
 
 TEST(TazzoloFrame, LengthAndTallyButtonsDriveTheSession)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "EditorHarness.h"
+#include "vantor_test/Wav.h" // TempDir
+
+#include <sys/wait.h>
 
 using taztest::OpenEditor;
 
@@ -19,6 +22,12 @@ juce::StringArray cardsIn(const juce::ValueTree& col)
     for (const auto& card : col)
         texts.add(card[taz::pText].toString());
     return texts;
+}
+
+// Where a component lies in the window, through any scrolling it sits in.
+juce::Rectangle<int> inEditor(TazzoloEditor& e, juce::Component& c)
+{
+    return e.getLocalArea(&c, c.getLocalBounds());
 }
 
 CardRow* findCard(TazzoloEditor& e, const juce::String& text)
@@ -147,33 +156,42 @@ TEST(TazzoloLists, LinksOpenOnlyWebAddressesAndNeverThroughAShell)
     struct Case
     {
         const char* url;
-        bool opens;
+        const char* opened; // the one argument the opener gets, or none
     };
     const Case cases[] {
-        { "https://example.org/a?b=1&c=2#top", true },
-        { "http://example.org", true },
-        { "HTTPS://example.org/caps", true },
+        { "https://example.org/a?b=1&c=2#top", "https://example.org/a?b=1&c=2#top" },
+        { "http://example.org", "http://example.org" },
+        { "HTTPS://example.org/caps", "HTTPS://example.org/caps" },
+        // A bare host name is what the user meant as an https address.
+        { "youtube.com/watch?v=abc", "https://youtube.com/watch?v=abc" },
+        { "example.org:8080/x", "https://example.org:8080/x" },
         // A metacharacter inside a web address is only text: one argument, no shell to read it.
-        { "https://example.org/$(touch /tmp/tazzolo-pwned)", false }, // the spaces make it no address
-        { "https://example.org/a;b`c`$(d)|e", true },
-        { "; rm -rf ~", false },
-        { "$(touch /tmp/tazzolo-pwned)", false },
-        { "/usr/bin/xterm", false },
-        { "file:///usr/bin/xterm", false },
-        { "javascript:alert(1)", false },
-        { "-e /bin/sh", false },
-        { "ftp://example.org/file", false },
-        { "https://", false },
-        { "https:///etc/passwd", false },
-        { "https://example.org/\nsecond-line", false },
-        { "https://example.org/\ttab", false },
-        { "", false },
+        { "https://example.org/$(touch /tmp/tazzolo-pwned)", nullptr }, // the spaces make it no address
+        { "https://example.org/a;b`c`$(d)|e", "https://example.org/a;b`c`$(d)|e" },
+        { "; rm -rf ~", nullptr },
+        { "$(touch /tmp/tazzolo-pwned)", nullptr },
+        { "/usr/bin/xterm", nullptr },
+        { "file:///usr/bin/xterm", nullptr },
+        { "javascript:alert(1)", nullptr },
+        { "-e /bin/sh", nullptr },
+        { "ftp://example.org/file", nullptr },
+        { "mailto:a@example.org", nullptr },
+        { "https://", nullptr },
+        { "https:///etc/passwd", nullptr },
+        { "https://example.org/\nsecond-line", nullptr },
+        { "https://example.org/\ttab", nullptr },
+        { "", nullptr },
     };
     OpenEditor w;
     w.expand();
     auto& e = w.e();
     std::vector<juce::StringArray> launched;
-    e.launcher = [&launched](const juce::StringArray& argv) { launched.push_back(argv); };
+    e.launcher = [&launched](const juce::StringArray& argv) {
+        launched.push_back(argv);
+        return juce::Result::ok();
+    };
+    juce::StringArray told;
+    e.tellUser = [&told](const juce::String&, const juce::String& message) { told.add(message); };
 
     for (const auto& c : cases)
     {
@@ -188,18 +206,75 @@ TEST(TazzoloLists, LinksOpenOnlyWebAddressesAndNeverThroughAShell)
         ASSERT_EQ(e.linkRows.size(), 1);
 
         launched.clear();
+        told.clear();
         e.linkRows[0]->openBtn.onClick();
-        if (c.opens)
+        if (c.opened != nullptr)
         {
             ASSERT_EQ(launched.size(), 1u);
-            EXPECT_EQ(launched[0], (juce::StringArray { "xdg-open", juce::String::fromUTF8(c.url) }));
+            EXPECT_EQ(launched[0], (juce::StringArray { "xdg-open", juce::String::fromUTF8(c.opened) }));
+            EXPECT_TRUE(told.isEmpty());
         }
         else
         {
+            // Nothing starts, and the user is told why.
             EXPECT_TRUE(launched.empty());
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains("only http and https")) << told[0];
         }
     }
     EXPECT_FALSE(juce::File("/tmp/tazzolo-pwned").exists());
+
+    // An opener that cannot start says so too.
+    e.launcher = [](const juce::StringArray&) { return juce::Result::fail("the program \"xdg-open\" was not found"); };
+    told.clear();
+    e.openLink("https://example.org");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("xdg-open")) << told[0];
+}
+
+TEST(TazzoloLists, BareHostNamesAreStoredAsHttpsAddresses)
+{
+    OpenEditor w;
+    w.expand();
+    auto& e = w.e();
+    const std::pair<const char*, const char*> typed[] {
+        { "youtube.com/watch?v=abc", "https://youtube.com/watch?v=abc" },
+        { "  www.example.org  ", "https://www.example.org" },
+        { "localhost:3000", "https://localhost:3000" },
+        { "http://example.org/x", "http://example.org/x" },
+        { "mailto:a@example.org", "mailto:a@example.org" }, // kept as typed; refused when clicked
+        { "notes about reverb", "notes about reverb" },
+    };
+    for (const auto& [in, stored] : typed)
+    {
+        e.linkUrlInput.setText(in, false);
+        e.linkAddBtn.onClick();
+        EXPECT_EQ(list(w, taz::tLinks).getChild(list(w, taz::tLinks).getNumChildren() - 1)[taz::pUrl].toString(), stored)
+            << in;
+    }
+}
+
+TEST(TazzoloLists, TheRealOpenerRunsDetachedAndLeavesNoChildBehind)
+{
+    vantor::test::TempDir dir;
+    const auto marker = dir / "opened";
+    const auto script = dir / "fake-opener";
+    ASSERT_TRUE(script.replaceWithText("#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_EQ(script.setExecutePermission(true), true);
+
+    const auto started = taz::launchDetached({ script.getFullPathName(), "https://example.org/a b" });
+    ASSERT_TRUE(started.wasOk()) << started.getErrorMessage();
+    for (int i = 0; i < 200 && marker.loadFileAsString().isEmpty(); ++i)
+        juce::Thread::sleep(5);
+    EXPECT_EQ(marker.loadFileAsString(), "https://example.org/a b"); // one argument, as given
+    // The opener was never this process's child: no exited child is left to reap (the test's
+    // own X server, if it has one, runs on).
+    juce::Thread::sleep(50);
+    EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0);
+
+    const auto missing = taz::launchDetached({ "tazzolo-no-such-opener" });
+    EXPECT_TRUE(missing.failed());
+    EXPECT_TRUE(missing.getErrorMessage().contains("not found")) << missing.getErrorMessage();
 }
 
 TEST(TazzoloLists, ClickingThePaintedOpenWordOpensTheLinkAndKeepsIt)
@@ -209,7 +284,10 @@ TEST(TazzoloLists, ClickingThePaintedOpenWordOpensTheLinkAndKeepsIt)
     auto& e = w.e();
     e.setTab(taz::kTabInspo);
     std::vector<juce::StringArray> launched;
-    e.launcher = [&launched](const juce::StringArray& argv) { launched.push_back(argv); };
+    e.launcher = [&launched](const juce::StringArray& argv) {
+        launched.push_back(argv);
+        return juce::Result::ok();
+    };
     e.linkLabelInput.setText("mix notes", false);
     e.linkUrlInput.setText("https://example.org/mix", false);
     e.linkAddBtn.onClick();
@@ -254,7 +332,7 @@ TEST(TazzoloLists, CardsMoveAlongTheBoardAndStopAtItsEnds)
             EXPECT_EQ(cardsIn(col).contains("mix vocals"), col[taz::pName].toString() == column) << column;
     }
     // Its row now sits in the third column, first place.
-    EXPECT_EQ(findCard(e, "mix vocals")->getBounds(), juce::Rectangle<int>(14 + 2 * 161, 160, 149, 60));
+    EXPECT_EQ(inEditor(e, *findCard(e, "mix vocals")), juce::Rectangle<int>(14 + 2 * 161, 160, 149, 60));
 
     for (int i = 0; i < 3; ++i)
     {
@@ -270,6 +348,41 @@ TEST(TazzoloLists, CardsMoveAlongTheBoardAndStopAtItsEnds)
     EXPECT_EQ(cardsIn(kanban.getChild(0)), (juce::StringArray { "mix vocals", "master" }));
     findCard(e, "mix vocals")->delBtn.onClick();
     EXPECT_EQ(cardsIn(kanban.getChild(0)), juce::StringArray { "master" });
+}
+
+TEST(TazzoloLists, ThirtyCardsInAColumnScrollIntoReachAndMove)
+{
+    for (const auto& [width, height] : { std::pair { taz::kFullW, taz::kFullH }, { taz::kFullMinW, taz::kFullMinH } })
+    {
+        SCOPED_TRACE(width);
+        OpenEditor w([](TazzoloProcessor& p) {
+            p.state.setProperty(taz::pMin, false, nullptr);
+            auto first = p.state.getChildWithName(taz::tKanban).getChild(0);
+            for (int i = 1; i <= 30; ++i)
+                first.appendChild(juce::ValueTree(taz::tCard).setProperty(taz::pText, "card " + juce::String(i), nullptr),
+                                  nullptr);
+        });
+        auto& e = w.e();
+        e.setSize(width, height);
+        e.setTab(taz::kTabBoard);
+        auto* last = findCard(e, "card 30");
+        ASSERT_NE(last, nullptr);
+        const auto window = e.getLocalBounds();
+        const auto view = inEditor(e, e.boardView).getIntersection(window);
+        EXPECT_FALSE(view.contains(inEditor(e, *last))); // at first far below the window
+
+        // The wheel over the board brings it into the view, whole.
+        for (int turn = 0; turn < 200 && ! view.contains(inEditor(e, *last)); ++turn)
+            taztest::wheelAt(w, view.getCentre().toFloat(), -0.5f);
+        ASSERT_TRUE(view.contains(inEditor(e, *last))) << inEditor(e, *last).toString() << " in " << view.toString();
+
+        // And a click on its ">" moves it to the next list.
+        taztest::clickAt(w, inEditor(e, last->rightBtn).getCentre().toFloat());
+        w.ticks(1);
+        const auto kanban = list(w, taz::tKanban);
+        EXPECT_EQ(kanban.getChild(0).getNumChildren(), 29);
+        EXPECT_EQ(cardsIn(kanban.getChild(1)), juce::StringArray { "card 30" });
+    }
 }
 
 TEST(TazzoloLists, ColumnsDeleteWithTheirCardsDownToTheLastOne)
@@ -292,6 +405,27 @@ TEST(TazzoloLists, ColumnsDeleteWithTheirCardsDownToTheLastOne)
     w.ticks(1);
     EXPECT_EQ(kanban.getNumChildren(), 1);
     EXPECT_EQ(kanban.getChild(0)[taz::pName].toString(), "Doing");
+
+    // A list thrown away with one click can be had back, cards and place and all.
+    e.addListBtn.onClick();
+    e.cardInput.setText("keep me", false);
+    e.addCardBtn.onClick(); // into the first list, "Doing"
+    e.colDeleteBtns[0]->onClick();
+    w.ticks(1);
+    ASSERT_EQ(kanban.getNumChildren(), 1);
+    ASSERT_TRUE(e.undoBar.isOffering());
+    EXPECT_TRUE(e.undoBar.message.getText().contains("1 card")) << e.undoBar.message.getText();
+    e.undoBar.undoBtn.onClick();
+    w.ticks(1);
+    ASSERT_EQ(kanban.getNumChildren(), 2);
+    EXPECT_EQ(kanban.getChild(0)[taz::pName].toString(), "Doing");
+    EXPECT_EQ(cardsIn(kanban.getChild(0)), juce::StringArray { "keep me" });
+    EXPECT_FALSE(e.undoBar.isVisible());
+    // Closing the offer keeps the loss.
+    e.colDeleteBtns[1]->onClick();
+    e.undoBar.closeBtn.onClick();
+    EXPECT_FALSE(e.undoBar.isOffering());
+    EXPECT_EQ(kanban.getNumChildren(), 1);
 
     // Names are edited in place.
     e.colLabels[0]->setText("Mixing", juce::sendNotificationSync);
@@ -317,10 +451,13 @@ TEST(TazzoloLists, NewListsAppendAndTheSeventhReusesTheFirstColour)
         kanban.getChild(col).appendChild(card, nullptr);
     }
     e.rebuildKanban();
-    EXPECT_EQ(findCard(e, "c0")->colour, taz::kColPalette[0]);
-    EXPECT_EQ(findCard(e, "c5")->colour, taz::kColPalette[5]);
-    EXPECT_EQ(findCard(e, "c6")->colour, taz::kColPalette[0]);
-    EXPECT_EQ(findCard(e, "c6")->getX(), 14 + 6 * (484 / 7));
+    EXPECT_EQ(findCard(e, "c0")->colour, e.palette.columns[0]);
+    EXPECT_EQ(findCard(e, "c5")->colour, e.palette.columns[5]);
+    EXPECT_EQ(findCard(e, "c6")->colour, e.palette.columns[0]);
+    // Seven columns do not fit at their narrowest: they keep that width and scroll sideways.
+    EXPECT_EQ(findCard(e, "c6")->getX(), 6 + 6 * taz::kMinColumnW);
+    EXPECT_GT(e.board.getWidth(), e.boardView.getWidth());
+    EXPECT_TRUE(e.boardView.isHorizontalScrollBarShown());
 
     // "+ card" on a stored board without columns adds nothing but still clears the input.
     kanban.removeAllChildren(nullptr);

@@ -91,6 +91,58 @@ TEST(TazzoloNotes, TypingWritesTheSession)
     EXPECT_EQ(w.state()[taz::pNotes].toString(), "stored\nmore");
 }
 
+// The longest run of characters without white space the notes editor has to lay out.
+int longestRun(const juce::String& s)
+{
+    int best = 0, run = 0;
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    {
+        run = juce::CharacterFunctions::isWhitespace(p.getAndAdvance()) ? 0 : run + 1;
+        best = juce::jmax(best, run);
+    }
+    return best;
+}
+
+TEST(TazzoloNotes, LongWordsAreLaidOutInPiecesAndStoredWhole)
+{
+    const auto word = juce::String::repeatedString("0123456789abcdef", 1024); // 16 kB, no space
+    const auto stored = "see " + word + "\nend " + word.substring(0, 300);
+    OpenEditor w(taztest::withProperties({ { "notes", stored }, { "min", false } }));
+    auto& e = w.e();
+    e.setTab(taz::kTabNotes);
+    // What the editor lays out is broken into runs it lays out in linear time...
+    EXPECT_LE(longestRun(e.notesEditor.getText()), taz::kRunLimit);
+    // ...and what it gives back, saves or stores is the text as it was.
+    EXPECT_EQ(e.notesEditor.getNotes(), stored);
+    vantor::test::savePng(w.shot(), "tazzolo-notes-long-word");
+
+    // Pasted or typed into the middle of a long run: the run stays bounded, the notes whole.
+    e.notesEditor.setCaretPosition(e.notesEditor.getText().indexOf("end ") + 100);
+    e.notesEditor.insertTextAtCaret(word.substring(0, 2000));
+    w.deliverChanges();
+    EXPECT_LE(longestRun(e.notesEditor.getText()), taz::kRunLimit);
+    const auto now = w.state()[taz::pNotes].toString();
+    EXPECT_EQ(now.length(), stored.length() + 2000);
+    EXPECT_FALSE(now.containsChar(taz::kRunBreak));
+
+    // Copied out, it is the user's text; vertical tabs and page breaks from outside are
+    // line breaks.
+    e.notesEditor.selectAll();
+    e.notesEditor.keyPressed(juce::KeyPress('c', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), now);
+    e.notesEditor.moveCaretToEnd();
+    e.notesEditor.insertTextAtCaret("a\vb\x0c" "c");
+    EXPECT_TRUE(e.notesEditor.getNotes().endsWith("a\nb\nc"));
+
+    // Saving writes the notes, not what the editor lays out.
+    juce::TemporaryFile temp(".txt");
+    ChosenFile chosen { temp.getFile(), {} };
+    e.notesDialog = chosen.opener();
+    e.saveBtn.onClick();
+    const auto saved = e.notesEditor.getNotes().replace("\n", "\r\n");
+    EXPECT_EQ(temp.getFile().loadFileAsString(), saved);
+}
+
 TEST(TazzoloNotes, SaveWritesUtf8WithCrLfAndNoByteOrderMark)
 {
     juce::TemporaryFile temp(".txt");
@@ -103,7 +155,7 @@ TEST(TazzoloNotes, SaveWritesUtf8WithCrLfAndNoByteOrderMark)
     ChosenFile chosen { target, {} };
     e.notesDialog = chosen.opener();
 
-    e.notesEditor.setText(juce::String::fromUTF8("caf\xc3\xa9\nmix\nmaster"), false);
+    e.notesEditor.showNotes(juce::String::fromUTF8("caf\xc3\xa9\nmix\nmaster"));
     e.saveBtn.onClick();
     ASSERT_EQ(chosen.asked, std::vector<TazzoloEditor::NotesDialog> { TazzoloEditor::NotesDialog::save });
     const auto expected = juce::String::fromUTF8("caf\xc3\xa9\r\nmix\r\nmaster");
@@ -118,7 +170,7 @@ TEST(TazzoloNotes, SaveWritesUtf8WithCrLfAndNoByteOrderMark)
     const Case cases[] { { "a\r\nb", "a\r\nb" }, { "a\rb\n", "a\r\nb\r\n" }, { "\n\n", "\r\n\r\n" }, { "", "" } };
     for (const auto& c : cases)
     {
-        e.notesEditor.setText(c.text, false);
+        e.notesEditor.showNotes(c.text);
         e.saveBtn.onClick();
         EXPECT_EQ(fileBytes(target).toString(), juce::String(c.bytes)) << c.text;
         EXPECT_TRUE(target.existsAsFile());
@@ -126,7 +178,7 @@ TEST(TazzoloNotes, SaveWritesUtf8WithCrLfAndNoByteOrderMark)
 
     // Cancelling writes nothing anywhere.
     chosen.file = juce::File();
-    e.notesEditor.setText("not saved", false);
+    e.notesEditor.showNotes("not saved");
     e.saveBtn.onClick();
     EXPECT_EQ(fileBytes(target).getSize(), 0u);
 }
@@ -166,6 +218,23 @@ TEST(TazzoloNotes, LoadReadsUtf8AndUtf16)
     }
 
     // A file gone by the time the dialog returns, or a cancelled dialog, changes nothing.
+    // Notes replaced by a file can be had back, once.
+    {
+        juce::TemporaryFile temp(".txt");
+        temp.getFile().replaceWithText("from the file");
+        OpenEditor w(taztest::withProperties({ { "notes", "a day of notes" }, { "min", false } }));
+        ChosenFile chosen { temp.getFile(), {} };
+        w.e().notesDialog = chosen.opener();
+        w.e().loadBtn.onClick();
+        EXPECT_EQ(w.state()[taz::pNotes].toString(), "from the file");
+        ASSERT_TRUE(w.e().undoBar.isOffering());
+        EXPECT_TRUE(w.e().undoBar.isShowing());
+        w.e().undoBar.undoBtn.onClick();
+        EXPECT_EQ(w.state()[taz::pNotes].toString(), "a day of notes");
+        EXPECT_EQ(w.e().notesEditor.getNotes(), "a day of notes");
+        EXPECT_FALSE(w.e().undoBar.isOffering());
+    }
+
     for (const auto& gone : { juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("no-such-notes.txt"),
                               juce::File() })
     {

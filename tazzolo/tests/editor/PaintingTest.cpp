@@ -108,8 +108,8 @@ TEST(TazzoloPainting, TimerArcShowsProgressOnly)
         const auto img = w.shot();
         const auto top = img.getPixelAt(252, 178);
         SCOPED_TRACE(c.left);
-        EXPECT_EQ(taztest::colourDistance(top, taz::kBrew) < 24, c.arc);
-        EXPECT_EQ(taztest::colourDistance(top, taz::kLine) < 24, ! c.arc);
+        EXPECT_EQ(taztest::colourDistance(top, w.e().palette.brew) < 24, c.arc);
+        EXPECT_EQ(taztest::colourDistance(top, w.e().palette.line) < 24, ! c.arc);
     }
 }
 
@@ -119,8 +119,9 @@ TEST(TazzoloPainting, RoundDotsStopAtEight)
     {
         OpenEditor w(taztest::withProperties({ { "min", false }, { "pomos", pomos } }));
         const auto img = w.shot();
-        const auto dot = taz::kStamp.withAlpha(0.85f);
-        EXPECT_EQ(taztest::runsOfColour(img, 351, 150, 350, taz::kKraft.overlaidWith(dot), 40), dots) << pomos;
+        const auto& palette = w.e().palette;
+        const auto dot = palette.stamp.withAlpha(0.85f);
+        EXPECT_EQ(taztest::runsOfColour(img, 351, 150, 350, palette.kraft.overlaidWith(dot), 40), dots) << pomos;
     }
 }
 
@@ -142,10 +143,11 @@ TEST(TazzoloPainting, TabPillFollowsTheCurrentTab)
         const auto img = w.shot();
         SCOPED_TRACE(c.pillX);
         const int y = 60; // inside the pill, above the tab text
-        EXPECT_LT(taztest::colourDistance(img.getPixelAt(c.pillX + 3, y), taz::kCream), 6);
-        EXPECT_LT(taztest::colourDistance(img.getPixelAt(c.pillX + c.pillW - 4, y), taz::kCream), 6);
-        EXPECT_GT(taztest::colourDistance(img.getPixelAt(c.pillX - 3, y), taz::kCream), 6);
-        EXPECT_GT(taztest::colourDistance(img.getPixelAt(c.pillX + c.pillW + 2, y), taz::kCream), 6);
+        const auto cream = w.e().palette.cream;
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(c.pillX + 3, y), cream), 6);
+        EXPECT_LT(taztest::colourDistance(img.getPixelAt(c.pillX + c.pillW - 4, y), cream), 6);
+        EXPECT_GT(taztest::colourDistance(img.getPixelAt(c.pillX - 3, y), cream), 6);
+        EXPECT_GT(taztest::colourDistance(img.getPixelAt(c.pillX + c.pillW + 2, y), cream), 6);
     }
 }
 
@@ -164,25 +166,24 @@ TEST(TazzoloPainting, CardTextReadsInEveryTheme)
 {
     for (int theme = 0; theme < 6; ++theme)
     {
-        taz::applyTheme(theme);
-        for (const auto& column : taz::kColPalette)
+        const auto palette = taz::paletteFor(theme);
+        for (const auto& column : palette.columns)
         {
-            CardRow card(juce::ValueTree(taz::tCard).setProperty(taz::pText, "x", nullptr), column, {}, {});
+            CardRow card(juce::ValueTree(taz::tCard).setProperty(taz::pText, "x", nullptr), palette, column, {}, {});
             const auto text = card.textLabel.findColour(juce::Label::textColourId);
             EXPECT_GE(std::abs(text.getPerceivedBrightness() - card.faceColour().getPerceivedBrightness()), 0.35f)
                 << taz::kThemes[(size_t) theme].name;
             if (theme == 0)
             {
-                EXPECT_EQ(text, taz::kInk); // light themes keep their own ink
+                EXPECT_EQ(text, palette.ink); // light themes keep their own ink
             }
         }
     }
-    taz::applyTheme(0);
 }
 
 TEST(TazzoloPainting, DoneTaskIsStruckThroughWithinItsLabel)
 {
-    taz::applyTheme(0);
+    const auto palette = taz::paletteFor(0);
     struct Case
     {
         const char* text;
@@ -194,16 +195,16 @@ TEST(TazzoloPainting, DoneTaskIsStruckThroughWithinItsLabel)
         SCOPED_TRACE(c.text);
         juce::ValueTree item(taz::tItem);
         item.setProperty(taz::pText, c.text, nullptr).setProperty(taz::pDone, c.done, nullptr);
-        TodoRow row(item, {});
+        TodoRow row(item, palette, {});
         row.setSize(300, 38);
         row.createComponentSnapshot(row.getLocalBounds()); // a first paint sets the label's look
         const auto img = row.createComponentSnapshot(row.getLocalBounds());
-        EXPECT_EQ(row.textLabel.findColour(juce::Label::textColourId), c.done ? taz::kSub : taz::kInk);
+        EXPECT_EQ(row.textLabel.findColour(juce::Label::textColourId), c.done ? palette.sub : palette.ink);
 
         const auto label = row.textLabel.getBounds();
         const auto line = taz::strikeLine(label, row.textLabel.getFont().getStringWidthFloat(c.text));
         int endX = 0;
-        const int run = longestRun(img, (int) line.getStartY(), taz::kSub, 40, &endX);
+        const int run = longestRun(img, (int) line.getStartY(), palette.sub, 40, &endX);
         if (! c.done)
         {
             EXPECT_LT(run, 12);

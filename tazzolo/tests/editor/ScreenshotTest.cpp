@@ -10,38 +10,6 @@ using taztest::OpenEditor;
 
 namespace
 {
-// A session with something on every page.
-void furnish(TazzoloProcessor& p, int theme)
-{
-    auto& s = p.state;
-    s.setProperty(taz::pTheme, theme, nullptr);
-    s.setProperty(taz::pTrack, "Night Drive (mix 3)", nullptr);
-    s.setProperty(taz::pWorked, 3723.0, nullptr);
-    s.setProperty(taz::pMode, 1, nullptr);
-    s.setProperty(taz::pRunning, true, nullptr);
-    s.setProperty(taz::pLeft, 1032, nullptr);
-    s.setProperty(taz::pPomos, 3, nullptr);
-    s.setProperty(taz::pCoffee, 2, nullptr);
-    s.setProperty(taz::pNotes, "Bridge: try the Rhodes an octave down.\nKick too boomy around 80 Hz.\n\nCheck the vocal rides.",
-                  nullptr);
-    auto todos = s.getChildWithName(taz::tTodos);
-    for (const auto& [text, done] : { std::pair { "Comp the lead vocal", true }, { "Bounce stems for Alex", false },
-                                      { "Fix the clicky edit at 2:14", false } })
-        todos.appendChild(juce::ValueTree(taz::tItem).setProperty(taz::pText, text, nullptr).setProperty(taz::pDone, done, nullptr),
-                          nullptr);
-    auto links = s.getChildWithName(taz::tLinks);
-    for (const auto& [label, url] : { std::pair { "Parallel compression walkthrough", "https://example.org/parallel" },
-                                      { "", "https://example.org/reference-mixes" } })
-        links.appendChild(juce::ValueTree(taz::tLink).setProperty(taz::pLabel, label, nullptr).setProperty(taz::pUrl, url, nullptr),
-                          nullptr);
-    auto kanban = s.getChildWithName(taz::tKanban);
-    const char* cards[3][2] { { "Write bridge lyrics", "Re-amp guitars" }, { "Edit drums", nullptr }, { "Arrange intro", nullptr } };
-    for (int c = 0; c < 3; ++c)
-        for (const char* text : cards[c])
-            if (text != nullptr)
-                kanban.getChild(c).appendChild(juce::ValueTree(taz::tCard).setProperty(taz::pText, text, nullptr), nullptr);
-}
-
 void feedSine(TazzoloProcessor& p, double freq, double rate)
 {
     p.setRateAndBufferSizeDetails(rate, 512);
@@ -49,7 +17,7 @@ void feedSine(TazzoloProcessor& p, double freq, double rate)
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     double phase = 0.0;
-    for (int block = 0; block < 8; ++block)
+    for (int block = 0; block < 24; ++block) // a whole analysis window
     {
         for (int i = 0; i < 512; ++i)
         {
@@ -74,7 +42,7 @@ TEST(TazzoloScreens, CompactAndEveryPageInKraftAndMidnight)
     static const char* const pages[] { "focus", "board", "theory", "notes", "todo", "inspo" };
     for (const auto& [theme, name] : { std::pair { 0, "kraft" }, { 5, "midnight" } })
     {
-        OpenEditor w([theme = theme](TazzoloProcessor& p) { furnish(p, theme); });
+        OpenEditor w([theme = theme](TazzoloProcessor& p) { taztest::furnish(p, theme); });
         w.processor->peakL = w.processor->peakR = 0.25f;
         w.processor->rmsL = w.processor->rmsR = 0.12f;
         for (int i = 0; i < 12; ++i)
@@ -92,7 +60,7 @@ TEST(TazzoloScreens, CompactAndEveryPageInKraftAndMidnight)
 
 TEST(TazzoloScreens, ResizedWindowLaysOutEveryPage)
 {
-    OpenEditor w([](TazzoloProcessor& p) { furnish(p, 3); });
+    OpenEditor w([](TazzoloProcessor& p) { taztest::furnish(p, 3); });
     w.expand();
     w.e().setSize(820, 900);
     EXPECT_EQ(w.e().getWidth(), 820);
@@ -105,7 +73,7 @@ TEST(TazzoloScreens, ResizedWindowLaysOutEveryPage)
 
 TEST(TazzoloScreens, BannerWithConfetti)
 {
-    OpenEditor w([](TazzoloProcessor& p) { furnish(p, 0); });
+    OpenEditor w([](TazzoloProcessor& p) { taztest::furnish(p, 0); });
     w.expand();
     w.processor->phaseEvent = taz::kFocusEnded;
     w.ticks(14);
@@ -127,7 +95,7 @@ TEST(TazzoloScreens, TunerWithAReading)
                          { 155.0, 2, "tazzolo-tuner-flat-sage", 51 } };
     for (const auto& c : cases)
     {
-        OpenEditor w([&c](TazzoloProcessor& p) { furnish(p, c.theme); });
+        OpenEditor w([&c](TazzoloProcessor& p) { taztest::furnish(p, c.theme); });
         w.expand();
         w.e().setTab(taz::kTabTheory);
         w.e().tapWheel({ 250.0f + 68.0f, 250.0f }); // A, middle ring

@@ -2,6 +2,7 @@
 // blobs in and out, the session clock ticking on the host's message loop, and audio rendered.
 #include <gtest/gtest.h>
 
+#include "HostStates.h"
 #include "plugin/TazzoloProcessor.h"
 #include "vantor_test/Measure.h"
 #include "vantor_test/Process.h"
@@ -33,30 +34,12 @@ struct Format
     std::function<juce::MemoryBlock(const juce::MemoryBlock&)> unwrap;
 };
 
-// The framework's VST3 host keeps a plug-in's state as XML around the component's own bytes.
-juce::MemoryBlock vst3Wrap(const juce::MemoryBlock& processorBlob)
-{
-    juce::XmlElement state("VST3PluginState");
-    state.createNewChildElement("IComponent")->addTextElement(processorBlob.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary(state, out);
-    return out;
-}
-
-juce::MemoryBlock vst3Unwrap(const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize()))
-        if (auto* c = xml->getChildByName("IComponent"))
-            component.fromBase64Encoding(c->getAllSubText());
-    return component;
-}
+using taztest::lv2Unwrap;
+using taztest::vst3Unwrap;
+using taztest::vst3Wrap;
 
 #ifdef TAZZOLO_LV2_BUNDLE
-// The framework's LV2 host keeps a preset in Turtle whose state string is the plug-in's blob
-// in the framework's base64 form. The template is what the host saves for a fresh instance.
-constexpr const char* kStateKey = ":StateString> \"";
-
+// The template is what the host saves for a fresh instance.
 juce::String lv2Template()
 {
     static const juce::String text = [] {
@@ -70,26 +53,9 @@ juce::String lv2Template()
 
 juce::MemoryBlock lv2Wrap(const juce::MemoryBlock& processorBlob)
 {
-    const auto text = lv2Template();
-    const int at = text.indexOf(kStateKey);
-    EXPECT_GE(at, 0) << text;
-    const int from = at + (int) std::strlen(kStateKey);
-    const int to = text.indexOfChar(from, '"');
-    const auto wrapped = text.substring(0, from) + processorBlob.toBase64Encoding() + text.substring(to);
-    return { wrapped.toRawUTF8(), wrapped.getNumBytesAsUTF8() };
-}
-
-juce::MemoryBlock lv2Unwrap(const juce::MemoryBlock& hostState)
-{
-    const auto text = hostState.toString();
-    const int at = text.indexOf(kStateKey);
-    juce::MemoryBlock blob;
-    if (at >= 0)
-    {
-        const int from = at + (int) std::strlen(kStateKey);
-        blob.fromBase64Encoding(text.substring(from, text.indexOfChar(from, '"')));
-    }
-    return blob;
+    const auto wrapped = taztest::lv2Wrap(lv2Template(), processorBlob);
+    EXPECT_GT(wrapped.getSize(), 0u) << lv2Template();
+    return wrapped;
 }
 #endif
 

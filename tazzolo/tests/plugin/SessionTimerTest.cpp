@@ -334,23 +334,41 @@ TEST(TazzoloTimer, FollowingTheTransportStartsAndPausesTheTimer)
     EXPECT_FALSE((bool) c.p.state[taz::pRunning]);
     EXPECT_EQ(c.get(taz::pLeft), 1495);
 
-    c.p.startPause(); // START while the host is stopped lasts until the next tick
+    // START with the transport stopped (or with none at all, as in the standalone program)
+    // runs the timer until the transport next starts or stops.
+    c.p.startPause();
+    c.ticks(2);
     EXPECT_TRUE((bool) c.p.state[taz::pRunning]);
-    c.tick();
-    EXPECT_FALSE((bool) c.p.state[taz::pRunning]);
-    EXPECT_EQ(c.get(taz::pLeft), 1495);
+    EXPECT_EQ(c.get(taz::pLeft), 1493);
 
     c.set(taz::pMode, 2);
+    c.p.startPause(); // paused again by hand
     c.p.hostPlaying = true; // restarting in a break resumes the break
     c.tick();
+    EXPECT_TRUE((bool) c.p.state[taz::pRunning]);
     EXPECT_EQ(c.get(taz::pMode), 2);
-    EXPECT_EQ(c.get(taz::pLeft), 1494);
+    EXPECT_EQ(c.get(taz::pLeft), 1492);
+
+    c.p.startPause(); // PAUSE while the transport plays holds
+    c.ticks(2);
+    EXPECT_FALSE((bool) c.p.state[taz::pRunning]);
+    EXPECT_EQ(c.get(taz::pLeft), 1492);
 
     c.set(taz::pFollow, false); // not following: the transport no longer matters
+    c.p.startPause();
     c.p.hostPlaying = false;
     c.tick();
     EXPECT_TRUE((bool) c.p.state[taz::pRunning]);
-    EXPECT_EQ(c.get(taz::pLeft), 1493);
+    EXPECT_EQ(c.get(taz::pLeft), 1491);
+
+    // Switching the follow on while the transport plays counts as the transport starting.
+    c.p.startPause();
+    c.p.hostPlaying = true;
+    c.tick();
+    EXPECT_FALSE((bool) c.p.state[taz::pRunning]);
+    c.set(taz::pFollow, true);
+    c.tick();
+    EXPECT_TRUE((bool) c.p.state[taz::pRunning]);
 }
 
 TEST(TazzoloTimer, EveryOperationNotifiesTheEditor)

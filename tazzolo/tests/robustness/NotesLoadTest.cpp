@@ -1,10 +1,14 @@
-// Loading notes from files that are no notes: binary, not UTF-8 or UTF-16, too large (or
-// with a run the window cannot lay out in time), or unreadable. Each is refused with a message saying why, and the notes stay as they were.
+// Loading notes from files that are no notes: binary, not UTF-8 or UTF-16, too large, no
+// regular file at all (a device, a FIFO), or unreadable. Each is refused with a message
+// saying why, and the notes stay as they were; text up to the limit loads whole.
 #include "editor/EditorHarness.h"
 #include "editor/NotesFile.h"
 #include "vantor_test/Artefacts.h"
+#include "vantor_test/Wav.h" // TempDir
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -37,7 +41,7 @@ Loaded load(const juce::File& file)
     };
     w.e().loadBtn.onClick();
     w.deliverChanges();
-    r.notes = w.e().notesEditor.getText();
+    r.notes = w.e().notesEditor.getNotes();
     r.stored = w.state()[taz::pNotes].toString();
     return r;
 }
@@ -61,9 +65,8 @@ TEST(TazzoloNotesFiles, FilesThatAreNoNotesAreRefusedSayingWhyAndTheNotesStay)
         { "UTF-16 with half a surrogate pair", bytes({ 0xff, 0xfe, 'a', 0, 0x3d, 0xd8, 'b', 0 }),
           "is not UTF-8 or UTF-16 text" },
         { "UTF-16 of an odd length", bytes({ 0xfe, 0xff, 0, 'a', 0 }), "is not UTF-8 or UTF-16 text" },
+        { "UTF-16 with a NUL", bytes({ 0xff, 0xfe, 'a', 0, 0, 0, 'b', 0 }), "is not a text file" },
         { "more than a megabyte of text", text(std::string((1 << 20) + 1, '\n')), "is too large for notes" },
-        { "a run the notes editor would take minutes to lay out", text("see " + std::string(4097, 'x')),
-          "without a space or line break" },
     };
     for (const auto& c : cases)
     {
@@ -77,6 +80,26 @@ TEST(TazzoloNotesFiles, FilesThatAreNoNotesAreRefusedSayingWhyAndTheNotesStay)
         EXPECT_EQ(r.title, "Load notes");
         EXPECT_TRUE(r.message.contains(temp.getFile().getFileName())) << r.message;
         EXPECT_TRUE(r.message.contains(c.reason)) << r.message;
+    }
+
+    // No regular files, under a name that looks like notes: endless devices and a FIFO that
+    // nobody writes (which would block for ever), refused before anything is read.
+    vantor::test::TempDir dir;
+    const auto fifo = dir / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto* device : { "/dev/zero", "/dev/urandom" })
+    {
+        SCOPED_TRACE(device);
+        const auto link = dir / (juce::File(device).getFileName() + ".txt").toRawUTF8();
+        ASSERT_TRUE(juce::File(device).createSymbolicLink(link, true));
+        const auto r = load(link);
+        EXPECT_EQ(r.stored, "my notes");
+        EXPECT_TRUE(r.message.contains("is not a regular file")) << r.message;
+    }
+    {
+        const auto r = load(fifo);
+        EXPECT_EQ(r.stored, "my notes");
+        EXPECT_TRUE(r.message.contains("is not a regular file")) << r.message;
     }
 
     // Files the system will not give: refused at opening (even to root), or failing mid-read.
@@ -108,8 +131,10 @@ TEST(TazzoloNotesFiles, TextUpToTheLimitLoadsAndUtf16PairsAreJoined)
     const Case cases[] = {
         { "exactly the limit", text(big), juce::String::fromUTF8(big.data(), (int) big.size()) },
         { "a guitar in UTF-16", utf16, juce::String::fromUTF8("a\xf0\x9f\x8e\xb8" "b") },
-        { "tabs and page breaks", text("a\tb\x0c" "c\r\n"), "a\tb\x0c" "c\n" },
-        { "the longest run", text(std::string(4096, 'x') + " ok"), juce::String(std::string(4096, 'x') + " ok") },
+        // A page break (or a vertical tab) is a line break in the notes.
+        { "tabs and page breaks", text("a\tb\x0c" "c\r\n"), "a\tb\n" "c\n" },
+        // A word as long as a pasted blob: laid out in pieces, stored whole.
+        { "a 64 kB word", text(std::string(65536, 'x') + " ok"), juce::String(std::string(65536, 'x') + " ok") },
     };
     for (const auto& c : cases)
     {
