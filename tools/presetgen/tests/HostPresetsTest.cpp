@@ -24,7 +24,7 @@ std::vector<Expected> cases()
           { "Init", "Clean Sub", "SVT Growl", "The Torvak", "Royal", "Dance-Punk Wall", "Wah Punk", "Synth Bass",
             "Fizz Riot" },
           "Wah Punk",
-          { { "Filter Cutoff", 700.0f }, { "Filter Reso", 72.0f }, { "Output dB", 2.0f }, { "Sub", 60.0f } },
+          { { "Filter Cutoff", 700.0f }, { "Filter Reso", 72.0f }, { "Output dB", 0.0f }, { "Sub", 60.0f } },
           TORVAK_LV2_BUNDLE, TORVAK_VST3_BUNDLE, TORVAK_VST3_PRESETS },
         { "Halcyra",
           { "Halcyra", "After School", "Dial-Up Dream", "Summer '05", "Faded Photo", "Basement Tape", "Underwater",
