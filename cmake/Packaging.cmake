@@ -55,6 +55,17 @@ foreach(product IN LISTS VANTOR_PRODUCTS)
     install(CODE "vantor_install_user_bundle(\"${_bundle}\" .vst3 \"${CMAKE_STRIP}\")"
             COMPONENT user-plugins EXCLUDE_FROM_ALL)
   endif()
+  # The factory presets as VST3 preset files (tools/presetgen), in the VST3 preset folders
+  # for every user (the package) or for the one installing (user-plugins). The LV2 presets
+  # travel inside the LV2 bundle.
+  get_property(_vst3_presets GLOBAL PROPERTY VANTOR_VST3_PRESETS_${name})
+  if(TARGET ${name}_VST3 AND _vst3_presets)
+    install(DIRECTORY "${_vst3_presets}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/${VANTOR_COMPANY}/${name}"
+            COMPONENT plugins FILES_MATCHING PATTERN "*.vstpreset")
+    install(CODE "file(GLOB _presets \"${_vst3_presets}/*.vstpreset\")
+file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3/presets/${VANTOR_COMPANY}/${name}\" TYPE FILE FILES \${_presets})"
+            COMPONENT user-plugins EXCLUDE_FROM_ALL)
+  endif()
   if(TARGET ${name}_LV2)
     set(_bundle "$<TARGET_FILE_DIR:${name}_LV2>")
     install(DIRECTORY "${_bundle}" DESTINATION "${VANTOR_INSTALL_LV2DIR}"

@@ -86,6 +86,8 @@ function(vantor_add_product target)
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
   target_sources(${target} PRIVATE ${P_SOURCES})
+  # The player's own presets (common/vantor/UserPresets.h), the same in every format.
+  target_sources(${target} PRIVATE "${VANTOR_COMMON_DIR}/vantor/UserPresets.cpp")
   if(TARGET ${target}_Standalone)
     # Our own application class (common/vantor/StandaloneApp.h) runs the framework's shell.
     target_sources(${target}_Standalone PRIVATE "${VANTOR_COMMON_DIR}/vantor/StandaloneApp.cpp")

@@ -2,6 +2,7 @@
 // What the products with host parameters share: building the layout, factory presets as
 // complete sounds, and which state trees are parameter trees of theirs.
 #include "vantor/StateReader.h"
+#include "vantor/UserPresets.h"
 #include "vantor/ValueText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,38 +51,11 @@ inline void addChoice(ParameterLayout& l, const char* id, const char* name, cons
     l.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { id, 1 }, name, items, def));
 }
 
-// The complete sound of a preset: every ranged parameter of the processor with the
-// normalised value the preset gives it (its own value, or the parameter's default).
-inline std::vector<std::pair<juce::RangedAudioParameter*, float>>
-    presetTargets(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& params, const Preset& preset)
-{
-    std::vector<std::pair<juce::RangedAudioParameter*, float>> targets;
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
-            targets.emplace_back(ranged, ranged->getDefaultValue());
-
-    for (const auto& [id, value] : preset.values)
-        if (auto* param = params.getParameter(id))
-            for (auto& target : targets)
-                if (target.first == param)
-                    target.second = param->convertTo0to1(value);
-    return targets;
-}
-
 // Message thread. Every parameter returns to its default first, so a preset is a complete
-// sound. The host hears it as one move: every parameter's gesture begins, each takes its
-// one new value, then every gesture ends, so a host recording automation or undo gets one
-// step rather than a jump to the default and on to the preset value for each.
-inline void applyPreset(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& params,
-                        const Preset& preset)
+// sound, and the host hears it as one move (vantor/UserPresets.h).
+inline void applyPreset(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState&, const Preset& preset)
 {
-    const auto targets = presetTargets(processor, params, preset);
-    for (auto& [param, value] : targets)
-        param->beginChangeGesture();
-    for (auto& [param, value] : targets)
-        param->setValueNotifyingHost(value);
-    for (auto& [param, value] : targets)
-        param->endChangeGesture();
+    applyPresetValues(processor, toValues(preset));
 }
 
 // Why a tree read from a stored state may not replace the parameters, as one line fit to

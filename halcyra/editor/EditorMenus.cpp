@@ -9,11 +9,7 @@ juce::PopupMenu HalcyraEditor::buildFileMenu()
 {
     juce::PopupMenu menu;
     menu.addItem(1, "New chat");
-    juce::PopupMenu presets;
-    const auto& list = HalcyraProcessor::factoryPresets();
-    for (size_t i = 0; i < list.size(); ++i)
-        presets.addItem(200 + (int) i, list[i].name);
-    menu.addSubMenu("Load preset", presets);
+    menu.addSubMenu("Load preset", buildPresetMenu());
     menu.addSeparator();
     menu.addItem(2, "About Vantor '03...");
     return menu;
@@ -61,8 +57,8 @@ void HalcyraEditor::fileMenuChosen(int id)
         restartConversation("new chat ~ drop a sound on me k? <3");
     else if (id == 2)
         bot.say("sup im xXVantorxAudioXx, ur lil dreamcore memory machine. feed me sound n i make it a memory <3");
-    else if (id >= 200)
-        processor.applyPreset(id - 200);
+    else
+        presetChosen(id);
 }
 
 void HalcyraEditor::editMenuChosen(int id)

@@ -11,6 +11,8 @@
 #include "HalcyraLookAndFeel.h"
 #include "MoodStrip.h"
 #include "Preferences.h"
+#include "vantor/PresetPrompt.h"
+#include "vantor/UserPresets.h"
 #include "SnakeGame.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,6 +74,11 @@ private:
     juce::PopupMenu buildEditMenu();
     juce::PopupMenu buildInsertMenu();
     juce::PopupMenu buildPeopleMenu();
+    // The factory presets and the player's own (PresetMenu.cpp), the one the sound is ticked.
+    juce::PopupMenu buildPresetMenu();
+    bool presetChosen(int id);
+    void openPrompt(const juce::String& title, const juce::String& message, const juce::String& okText,
+                    const juce::String& initial, bool withText, vantor::PresetPrompt::Action action);
     void fileMenuChosen(int id);
     void editMenuChosen(int id);
     void insertMenuChosen(int id);
@@ -110,6 +117,8 @@ private:
     SnakeLauncher launcher;
     SnakeGame snake;
     PreferencesDialog prefs;
+    std::vector<vantor::UserPresetFile> userFiles; // the preset folder as the menu last read it
+    std::unique_ptr<vantor::PresetPrompt> prompt;  // the open save, rename or delete dialog
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> mixAttachment;
 
     juce::String handle { "you" };

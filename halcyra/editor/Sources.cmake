@@ -9,6 +9,7 @@ set(HALCYRA_EDITOR_SOURCES
   editor/HalcyraLookAndFeel.cpp
   editor/MoodStrip.cpp
   editor/Preferences.cpp
+  editor/PresetMenu.cpp
   editor/SnakeGame.cpp
   editor/WebLauncher.cpp)
 set(HALCYRA_RESOURCES)

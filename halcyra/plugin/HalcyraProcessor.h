@@ -28,6 +28,19 @@ public:
     // Message thread: every parameter back to its default, then the preset's values.
     void applyPreset(int index);
 
+    // The player's own presets: files in the per-user folder (vantor/UserPresets.h), listed
+    // under the factory ones. Saving keeps the sound as it is now under a name that is not a
+    // factory preset's, replacing the player's preset of that name.
+    vantor::UserPresets userPresets() const { return vantor::UserPresets(getName()); }
+    juce::Result saveUserPreset(const juce::String& name) { return vantor::saveUserPreset(*this, factoryPresets(), name); }
+    juce::Result renameUserPreset(const juce::String& from, const juce::String& to)
+    {
+        return vantor::renameUserPreset(*this, factoryPresets(), from, to);
+    }
+    juce::Result deleteUserPreset(const juce::String& name) { return userPresets().remove(name); }
+    // False when no readable preset of the player's has that name.
+    bool applyUserPreset(const juce::String& name) { return vantor::applyUserPreset(*this, name); }
+
     // The name the chat window shows for the user.
     juce::String userHandle() const;
     // Stores the conversation ("U|..." and "S|..." lines joined with "\n") in the state.

@@ -5,7 +5,8 @@
 
 #include "TorvakPalette.h"
 #include "TorvakPedalView.h"
-#include "TorvakPresetMatch.h"
+#include "vantor/PresetMatch.h"
+#include "vantor/PresetPrompt.h"
 #include "plugin/TorvakProcessor.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ TorvakEditor::TorvakEditor(TorvakProcessor& p) : AudioProcessorEditor(p), proces
     addKnob(bite, "bite", "BITE", true);
 
     pedals = std::make_unique<torvak::PedalView>(processorRef.apvts, board, knobLook, *this);
-    presetMatch = std::make_unique<torvak::PresetMatch>(processorRef, processorRef.apvts, TorvakProcessor::factoryPresets());
+    rescanPresets();
 
     for (auto* b : { &viewButton, &compactButton, &presetsButton, &pedalsButton })
     {
@@ -122,7 +123,12 @@ float TorvakEditor::knobAreaTop() const noexcept { return geometryFor(view, comp
 
 void TorvakEditor::paint(Graphics& g) { g.fillAll(Colours::black); }
 
-void TorvakEditor::resized() { applyScale(); }
+void TorvakEditor::resized()
+{
+    applyScale();
+    if (prompt != nullptr)
+        prompt->setBounds(getLocalBounds());
+}
 
 void TorvakEditor::setView(int newView)
 {
@@ -277,55 +283,10 @@ RectangleList<int> TorvakEditor::tickArea() const
     return area;
 }
 
-PopupMenu TorvakEditor::presetMenu() const
-{
-    PopupMenu menu;
-    const auto& presets = TorvakProcessor::factoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        menu.addItem((int) i + 1, presets[i].name, true, (int) i == presetBase);
-    return menu;
-}
-
-void TorvakEditor::showPresetMenu()
-{
-    auto menu = presetMenu();
-
-    // The menu's answer arrives later; by then the window may have gone.
-    SafePointer<TorvakEditor> self(this);
-    const auto options = PopupMenu::Options().withTargetComponent(&presetsButton).withDeletionCheck(*this);
-    menu.showMenuAsync(options, [self](int result) {
-        if (result > 0 && self != nullptr)
-        {
-            self->processorRef.applyPreset(result - 1);
-            self->refreshStatus();
-        }
-    });
-}
-
 void TorvakEditor::refreshStatus()
 {
     refreshPresetName();
     refreshCabLamp();
-}
-
-// The preset the values are exactly; after a control moves, the one they were, marked
-// changed. Values no preset held while the window was open (a tweaked preset reloaded with
-// its session) take the nearest preset when at most three parameters differ; otherwise the
-// sound is the defaults or a custom one.
-void TorvakEditor::refreshPresetName()
-{
-    const int exact = presetMatch->exact();
-    if (exact >= 0)
-        presetBase = exact;
-    else if (presetBase < 0)
-        if (const auto [nearest, differing] = presetMatch->nearest(); differing <= 3)
-            presetBase = nearest;
-
-    const auto& presets = TorvakProcessor::factoryPresets();
-    if (presetBase >= 0)
-        presetName.setText(String(presets[(size_t) presetBase].name) + (exact < 0 ? " *" : ""));
-    else
-        presetName.setText(presetMatch->atDefaults() ? "Default" : "Custom");
 }
 
 void TorvakEditor::refreshCabLamp()

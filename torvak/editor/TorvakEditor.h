@@ -13,8 +13,14 @@ class TorvakProcessor;
 namespace torvak
 {
 class PedalView;
-class PresetMatch;
 } // namespace torvak
+namespace vantor
+{
+class PresetMatch;
+class PresetPrompt;
+struct PresetValues;
+struct UserPresetFile;
+} // namespace vantor
 
 // Torvak's window: a neon-lit board of fixed base size, drawn in base pixels and scaled
 // as a whole to fit the window. FRONT shows three big knobs, CONSOLE ten small ones laid
@@ -65,8 +71,12 @@ public:
     void setCompact(bool shouldBeCompact);
     void addKnob(Knob& knob, const juce::String& parameterID, const juce::String& label, bool consoleOnly);
     void showPresetMenu();
-    // The factory presets, the one the sound is (or was before it changed) ticked.
+    // The factory presets, then the player's own (unreadable files greyed), the one the sound
+    // is (or was before it changed) ticked; then saving, renaming and deleting.
     juce::PopupMenu presetMenu() const;
+    void presetMenuChosen(int result);
+    // Reads the player's presets again (menu opened, a preset saved, renamed or deleted).
+    void rescanPresets();
     // Polled by the timer: the preset name in the top bar and the cabinet lamp.
     void refreshStatus();
     // What a timer tick repaints, in board pixels.
@@ -101,7 +111,10 @@ private:
     juce::TextButton pedalsButton { "PEDALS" };
     torvak::PresetName presetName;
     std::unique_ptr<torvak::PedalView> pedals;
-    std::unique_ptr<torvak::PresetMatch> presetMatch;
+    std::unique_ptr<vantor::PresetMatch> presetMatch;
+    std::vector<vantor::UserPresetFile> userFiles; // the folder as last read
+    std::vector<vantor::PresetValues> presetList;  // factory, then readable user presets
+    std::unique_ptr<vantor::PresetPrompt> prompt;  // the open name or delete dialog
     juce::TooltipWindow tooltips { this, 600 };
     juce::Image background, overlay;
     // Caches of what every frame draws the same way: the textures and the title glow at the
@@ -123,7 +136,7 @@ private:
     int view = 0;
     int viewBeforePedals = 0; // where the lit PEDALS button returns to
     bool compact = false;
-    int presetBase = -1; // the preset the sound is, or was before a control moved off it
+    int presetBase = -1; // in presetList: the preset the sound is, or was before a control moved off it
     int statusTicks = 0;
     float breath = 0.0f;
     float breathPhase = 0.0f;
@@ -141,6 +154,7 @@ private:
                      const std::function<void(juce::Graphics&)>& paintOnTop = {});
     void placeTopBar(int width, float c);
     void refreshPresetName();
+    void openPrompt(std::unique_ptr<vantor::PresetPrompt> newPrompt);
     void refreshCabLamp();
     void drawTitleGlow(juce::Graphics& g, float u, float v, float strength);
     void paintPlate(juce::Graphics& g, float d);

@@ -113,29 +113,36 @@ Layout TorvakProcessor::createLayout()
     return l;
 }
 
+// Each preset ends with the output level that brings it to the loudness of "Init" (the
+// mean over a bass and a guitar riff, K-weighted), so switching presets while playing
+// keeps the level: without it they spanned 22 dB on a bass (Wah Punk -34 dBFS RMS, The
+// Torvak -25, Dance-Punk Wall -12). No level lifts a preset's peaks above full scale on
+// either riff, which holds Clean Sub (a clean sound, peaky) back and leaves Wah Punk as it
+// is: its band-pass leaves a bass quiet and a guitar as loud as Init, and no output level
+// serves both. Presets within 1 dB of Init keep the default level.
 const std::vector<TorvakProcessor::Preset>& TorvakProcessor::factoryPresets()
 {
     static const std::vector<Preset> presets {
         { "Init", { { "dirt", 65 }, { "blend", 35 }, { "bassdrv", 70 }, { "sub", 55 }, { "bassgrowl", 35 },
                     { "gtrfuzz", 55 }, { "bite", 55 } } },
         { "Clean Sub", { { "dirt", 10 }, { "blend", 8 }, { "bassdrv", 20 }, { "sub", 72 }, { "bassgrowl", 5 },
-                         { "bcomp", 60 }, { "bite", 22 } } },
+                         { "bcomp", 60 }, { "bite", 22 }, { "out", 3.5f } } },
         { "SVT Growl", { { "dirt", 60 }, { "blend", 14 }, { "bassdrv", 82 }, { "sub", 55 }, { "bassgrowl", 90 },
                          { "bcomp", 66 }, { "bite", 52 } } },
         { "The Torvak", { { "dirt", 95 }, { "blend", 44 }, { "bassdrv", 90 }, { "sub", 64 }, { "bassgrowl", 78 },
                           { "gtrfuzz", 85 }, { "bite", 80 }, { "griton", 1 }, { "gritdrv", 55 },
-                          { "gritchar", 70 } } },
+                          { "gritchar", 70 }, { "out", 10 } } },
         { "Royal", { { "dirt", 80 }, { "blend", 55 }, { "bassdrv", 78 }, { "sub", 54 }, { "bassgrowl", 45 },
-                     { "gtrfuzz", 76 }, { "gtroct", 66 }, { "bite", 72 }, { "octon", 1 }, { "octup", 55 } } },
+                     { "gtrfuzz", 76 }, { "gtroct", 66 }, { "bite", 72 }, { "octon", 1 }, { "octup", 55 }, { "out", -2 } } },
         { "Dance-Punk Wall", { { "dirt", 84 }, { "blend", 42 }, { "bassdrv", 86 }, { "sub", 58 },
-                               { "bassgrowl", 72 }, { "gtrfuzz", 72 }, { "bite", 68 }, { "cross", 200 } } },
+                               { "bassgrowl", 72 }, { "gtrfuzz", 72 }, { "bite", 68 }, { "cross", 200 }, { "out", -3.5f } } },
         { "Wah Punk", { { "dirt", 72 }, { "blend", 40 }, { "bassdrv", 74 }, { "bassgrowl", 50 }, { "gtrfuzz", 64 },
                         { "bite", 60 }, { "filton", 1 }, { "fmode", 1 }, { "fcutoff", 700 }, { "freso", 72 },
                         { "fenv", 55 } } },
         { "Synth Bass", { { "dirt", 62 }, { "blend", 20 }, { "bassdrv", 66 }, { "sub", 66 }, { "bassgrowl", 30 },
                           { "bite", 66 }, { "octon", 1 }, { "octsub", 60 }, { "choron", 1 }, { "chormix", 40 } } },
         { "Fizz Riot", { { "dirt", 90 }, { "blend", 66 }, { "bassdrv", 74 }, { "bassgrowl", 60 }, { "gtrfuzz", 92 },
-                         { "bite", 90 }, { "cab", 1.4f } } },
+                         { "bite", 90 }, { "cab", 1.4f }, { "out", -1 } } },
     };
     return presets;
 }

@@ -297,8 +297,9 @@ TEST(HalcyraEditorMenus, ItemsAndIds)
         return out.joinIntoString(" | ");
     };
     EXPECT_EQ(describe(A::fileMenuItems(w.e())),
-              "1 New chat | 200 Halcyra | 201 After School | 202 Dial-Up Dream | 203 Summer '05 | 204 Faded Photo | "
-              "205 Basement Tape | 206 Underwater | 207 Wide Awake | 208 Clean Room | --- | 2 About Vantor '03...");
+              "1 New chat | 200 Halcyra (v) | 201 After School | 202 Dial-Up Dream | 203 Summer '05 | 204 Faded Photo | "
+              "205 Basement Tape | 206 Underwater | 207 Wide Awake | 208 Clean Room | --- | 3000 Save preset... | --- | "
+              "2 About Vantor '03...");
     EXPECT_EQ(describe(A::editMenuItems(w.e())),
               "1 Clear chat | 2 Copy conversation | 3 Reset all controls | 4 Surprise me (randomize) | --- | "
               "5 Preferences... | 300 Vaporwave | 301 Classic 95 (v) | 302 Cotton Candy | 303 Sunset | "

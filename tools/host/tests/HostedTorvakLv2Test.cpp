@@ -54,7 +54,12 @@ TEST(HostedTorvakLv2, ReportsItsIdentityAndBuses)
     // with them unconnected), so an LV2 host connects the side-chain from the start.
     EXPECT_TRUE(buses[1].enabledByDefault);
     EXPECT_EQ(buses[2].name, "Output");
-    EXPECT_EQ(listPrograms(*p), juce::StringArray { "Dod Ovod" });
+    // The plug-in's one program, and the factory presets its bundle carries (a lilv host
+    // lists a bundle's presets as programs).
+    auto programs = listPrograms(*p);
+    programs.sort(true);
+    EXPECT_EQ(programs, juce::StringArray({ "Clean Sub", "Dance-Punk Wall", "Dod Ovod", "Fizz Riot", "Init", "Royal",
+                                            "SVT Growl", "Synth Bass", "The Torvak", "Wah Punk" }));
 }
 
 TEST(HostedTorvakLv2, HasEveryParameterWithItsNameRangeAndDefault)

@@ -187,7 +187,9 @@ std::string helpText(const std::string& product, const std::string& productLines
         h += "\nPRODUCT is one of " + products + ".\n";
     h += R"(
 Options:
-  --preset NAME       start from a factory preset (names as --list-presets prints them)
+  --preset NAME       start from a preset: a factory one or one of your own (names as
+                      --list-presets prints them; a factory name comes first, "user:NAME"
+                      takes your own preset of that name)
   --param ID=VALUE    set a parameter, after the preset; repeat for more. VALUE is in the
                       parameter's own units (70, -6.5, 1.4), a choice by name or index
                       (fmode=BP, div=1/8, fmode=1), a switch as on/off
@@ -203,7 +205,7 @@ Options:
                       product's own tail)
   --quiet             no progress bar and no summary line
   --list-params       print every parameter: ID, name, range or choices, default
-  --list-presets      print the factory presets
+  --list-presets      print the factory presets and your own, each marked
   --help              this text
 
 Files are WAV, 16-, 24- or 32-bit integer or 32-bit float, mono or stereo. The output has

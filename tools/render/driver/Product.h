@@ -24,6 +24,9 @@ struct Product
 
     std::vector<std::string> presets; // factory preset names, in the product's order
     std::function<void(juce::AudioProcessor&, int)> applyPreset;
+    // The player's own presets, in the folder the product's windows save them to
+    // (vantor/UserPresets.h); a product without presets has none.
+    bool userPresets = false;
 
     // What --param sets; when empty, the processor's parameters.
     std::function<std::vector<Setting>(juce::AudioProcessor&)> settings;

@@ -7,6 +7,8 @@
 #include "Resampler.h"
 #include "WavFile.h"
 
+#include "vantor/UserPresets.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -42,28 +44,70 @@ std::string seconds(double s)
 struct Resolved
 {
     int presetIndex = -1;
+    std::optional<PresetValues> userPreset;
     std::vector<std::pair<const Setting*, float>> values;
 };
+
+// Factory names come first: a preset of the player's that has a factory preset's name
+// (the windows do not save one, but a file may be made by hand) is reached as "user:NAME".
+void resolvePreset(const std::string& wanted, const Product& product, Resolved& r)
+{
+    const std::string prefix = "user:";
+    const bool userOnly = lower(wanted.substr(0, prefix.size())) == prefix;
+    if (! userOnly)
+        for (size_t i = 0; i < product.presets.size(); ++i)
+            if (lower(product.presets[i]) == lower(wanted))
+                r.presetIndex = (int) i;
+    if (r.presetIndex >= 0)
+        return;
+    if (product.presets.empty() && ! product.userPresets)
+        throw UsageError(product.id + " has no factory presets");
+    if (product.userPresets)
+    {
+        const UserPresets store(product.name);
+        r.userPreset = store.find(userOnly ? wanted.substr(prefix.size()) : wanted);
+        if (r.userPreset)
+            return;
+    }
+    std::string names;
+    for (auto& n : product.presets)
+        names += (names.empty() ? "" : ", ") + n;
+    throw UsageError("unknown preset \"" + wanted + "\" for " + product.id + " (" + names
+                     + (product.userPresets ? "; --list-presets lists your own too" : "") + ")");
+}
+
+// One line per preset, its kind first: "factory", "user", or "unusable" for a file of the
+// preset folder that cannot be read (with the reason).
+void listPresets(const Product& product)
+{
+    if (product.presets.empty() && ! product.userPresets)
+    {
+        std::printf("%s has no factory presets.\n", product.name.c_str());
+        return;
+    }
+    for (auto& p : product.presets)
+        std::printf("factory   %s\n", p.c_str());
+    if (! product.userPresets)
+        return;
+    for (const auto& f : UserPresets(product.name).list())
+    {
+        if (! f.readable())
+        {
+            std::printf("unusable  %s (%s)\n", f.file.getFileName().toRawUTF8(), f.problem.toRawUTF8());
+            continue;
+        }
+        const bool hidden = std::any_of(product.presets.begin(), product.presets.end(),
+                                        [&](const std::string& n) { return lower(n) == lower(f.name.toStdString()); });
+        std::printf("user      %s%s\n", f.name.toRawUTF8(), hidden ? (" (as --preset \"user:" + f.name.toStdString() + "\")").c_str() : "");
+    }
+}
 
 Resolved resolve(const Options& o, const Product& product, const std::vector<Setting>& settings,
                  const juce::AudioProcessor& processor)
 {
     Resolved r;
     if (o.preset)
-    {
-        if (product.presets.empty())
-            throw UsageError(product.id + " has no factory presets");
-        for (size_t i = 0; i < product.presets.size(); ++i)
-            if (lower(product.presets[i]) == lower(*o.preset))
-                r.presetIndex = (int) i;
-        if (r.presetIndex < 0)
-        {
-            std::string names;
-            for (auto& n : product.presets)
-                names += (names.empty() ? "" : ", ") + n;
-            throw UsageError("unknown preset \"" + *o.preset + "\" for " + product.id + " (" + names + ")");
-        }
-    }
+        resolvePreset(*o.preset, product, r);
     for (auto& [id, text] : o.params)
     {
         const Setting* s = findSetting(settings, id);
@@ -268,6 +312,8 @@ std::string productSummary(const Product& product, juce::AudioProcessor& process
     s += ", ";
     s += product.presets.empty() ? "no factory presets" : std::to_string(product.presets.size())
                                                               + " factory presets (--list-presets)";
+    if (product.userPresets)
+        s += " and your own, in " + UserPresets::defaultFolder(product.name).getFullPathName().toStdString();
     s += processor.getBusCount(true) >= 2 ? ", a side-chain input" : ", no side-chain input";
     if (! product.sidechainSwitch.empty() && processor.getBusCount(true) >= 2)
         s += " (heard when " + product.sidechainSwitch + " is on)";
@@ -340,12 +386,7 @@ int runRenderer(int argc, char** argv, const Product& product)
                            stdout);
             }
             if (o.listPresets)
-            {
-                if (product.presets.empty())
-                    std::printf("%s has no factory presets.\n", product.name.c_str());
-                for (auto& p : product.presets)
-                    std::printf("%s\n", p.c_str());
-            }
+                listPresets(product);
             return kExitOk;
         }
 
@@ -366,6 +407,8 @@ int runRenderer(int argc, char** argv, const Product& product)
             loadState(*processor, o.statePath, product);
         if (r.presetIndex >= 0)
             product.applyPreset(*processor, r.presetIndex);
+        if (r.userPreset)
+            applyPresetValues(*processor, *r.userPreset);
         for (auto& [setting, value] : r.values)
             setting->apply(value);
 

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     for (const auto& preset : HalcyraProcessor::factoryPresets())
         p.presets.emplace_back(preset.name);
     p.applyPreset = [](juce::AudioProcessor& a, int i) { static_cast<HalcyraProcessor&>(a).applyPreset(i); };
+    p.userPresets = true;
     p.stateRefusal = [](juce::AudioProcessor& a, const juce::MemoryBlock& b) {
         const auto tree = halcyra::readStateTree(b.getData(), (int) b.getSize());
         return halcyra::whyNotOwnState(tree, static_cast<HalcyraProcessor&>(a).apvts).toStdString();

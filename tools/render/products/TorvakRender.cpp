@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     for (const auto& preset : TorvakProcessor::factoryPresets())
         p.presets.emplace_back(preset.name);
     p.applyPreset = [](juce::AudioProcessor& a, int i) { static_cast<TorvakProcessor&>(a).applyPreset(i); };
+    p.userPresets = true;
     p.stateRefusal = [](juce::AudioProcessor& a, const juce::MemoryBlock& b) {
         const auto tree = torvak::readStateTree(b.getData(), (int) b.getSize());
         return torvak::whyNotOwnState(tree, static_cast<TorvakProcessor&>(a).apvts).toStdString();

@@ -3,6 +3,8 @@
 
 #include "plugin/TorvakProcessor.h"
 
+#include <vantor_test/ProcessorState.h>
+#include <vantor_test/ScopedHome.h>
 #include <vantor_test/Signals.h>
 
 #include <gmock/gmock.h>
@@ -207,12 +209,63 @@ TEST(TorvakRender, ListsItsParametersAndPresets)
     EXPECT_THAT(line("div"), ::testing::MatchesRegex("div +Pump Rate +1/1 \\| 1/2 \\| 1/4 \\| 1/8 +1/4"));
     EXPECT_THAT(line("monolow"), ::testing::MatchesRegex("monolow +Mono Low +off \\| on +on"));
 
+    vantor::test::ScopedHome home; // no presets of the player's
     const auto presets = runRender({ "torvak", "--list-presets" });
     ASSERT_EQ(presets.exitCode, 0) << presets.err;
     std::string expected;
     for (auto& preset : TorvakProcessor::factoryPresets())
-        expected += std::string(preset.name) + "\n";
+        expected += "factory   " + std::string(preset.name) + "\n";
     EXPECT_EQ(presets.out, expected);
+}
+
+// A preset saved through the processor (as the window saves it) is found by name, renders
+// as the processor plays it, and is listed among the factory ones; a factory name wins a
+// clash unless "user:" asks for the player's own.
+TEST(TorvakRender, RendersThePlayersOwnPresetAsThePlugInPlaysIt)
+{
+    vantor::test::ScopedHome home;
+    TempDir tmp;
+    const double rate = 48000.0;
+    const auto input = bassInput(2, rate, 1.0);
+    ASSERT_TRUE(vantor::test::writeWav(tmp / "in.wav", input, rate, 32));
+
+    TorvakProcessor saver;
+    vantor::test::randomiseParameters(saver, 23);
+    setPlain(saver, "scext", 0.0f);
+    ASSERT_TRUE(saver.saveUserPreset("My Growl").wasOk());
+    // Made by hand: the windows refuse a factory preset's name.
+    saver.applyPreset(1);
+    ASSERT_TRUE(saver.userPresets().save(vantor::currentValues(saver, "Royal")).wasOk());
+    saver.userPresets().folder().getChildFile("broken.vantorpreset").replaceWithText("not xml");
+
+    const auto listed = runRender({ "torvak", "--list-presets" });
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("factory   Royal\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("user      My Growl\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("user      Royal (as --preset \"user:Royal\")\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("unusable  broken.vantorpreset (it is not a preset file)\n"), std::string::npos) << listed.out;
+
+    struct Case
+    {
+        std::string preset;
+        std::function<void(TorvakProcessor&)> reference;
+    } cases[] = {
+        { "my growl", [](TorvakProcessor& p) { ASSERT_TRUE(p.applyUserPreset("My Growl")); } },
+        { "Royal", [](TorvakProcessor& p) { p.applyPreset(presetIndex("Royal")); } },
+        { "user:Royal", [](TorvakProcessor& p) { p.applyPreset(1); } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runRender({ "torvak", path(tmp / "in.wav"), path(tmp / "out.wav"), "--preset", c.preset });
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        juce::AudioBuffer<float> rendered;
+        ASSERT_TRUE(vantor::test::readWav(tmp / "out.wav", rendered));
+        TorvakProcessor reference;
+        c.reference(reference);
+        EXPECT_TRUE(sameBits(rendered, renderInProcess(reference, input, rate, 512))) << c.preset;
+    }
+    const auto unknown = runRender({ "torvak", path(tmp / "in.wav"), path(tmp / "out.wav"), "--preset", "broken" });
+    EXPECT_EQ(unknown.exitCode, 2);
 }
 
 TEST(TorvakRender, HelpShowsEveryOptionAndAnExample)

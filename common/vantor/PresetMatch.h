@@ -1,25 +1,25 @@
 #pragma once
-// Which factory preset the parameters hold. The stored state has only the parameter
-// values, so the preset is recognised from them: each preset's complete sound (its values
-// on top of the defaults) is compared with the values the parameters hold now. That also
-// names the preset after a session or the program is reloaded, with no change to the state.
-#include "vantor/Parameters.h"
+// Which preset (factory or the player's own) the parameters hold. The stored state has only
+// the parameter values, so the preset is recognised from them: each preset's complete sound
+// (its values on top of the defaults) is compared with the values the parameters hold now.
+// That also names the preset after a session or the program is reloaded, with no change to
+// the state.
+#include "vantor/UserPresets.h"
 
 #include <vector>
 
-namespace torvak
+namespace vantor
 {
 class PresetMatch
 {
 public:
-    PresetMatch(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& params,
-                const std::vector<vantor::Preset>& presets)
+    PresetMatch(juce::AudioProcessor& processor, const std::vector<PresetValues>& presets)
     {
         for (const auto& preset : presets)
         {
             std::vector<float> values;
             parameters.clear();
-            for (const auto& [param, value] : vantor::presetTargets(processor, params, preset))
+            for (const auto& [param, value] : presetTargets(processor, preset))
             {
                 parameters.push_back(param);
                 values.push_back(value);
@@ -76,4 +76,4 @@ private:
     std::vector<juce::RangedAudioParameter*> parameters;
     std::vector<std::vector<float>> targets; // normalised, per preset, in parameter order
 };
-} // namespace torvak
+} // namespace vantor
