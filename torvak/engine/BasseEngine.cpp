@@ -18,7 +18,7 @@ inline float dbToGain(float db) noexcept { return db > -100.0f ? std::pow(10.0f,
 
 } // namespace
 
-BasseEngine::BasseEngine() : dot(&basse::dotKernels()), wide(basse::cpuHasAvx2Fma())
+BasseEngine::BasseEngine() : wide(basse::cpuHasAvx2Fma())
 {
     // Start from a neutral design so every filter has a valid coefficient object; the
     // first updateControlRate replaces these in place.
@@ -328,8 +328,7 @@ void BasseEngine::restartStagesSwitchedOn(int channels) noexcept
         for (auto& ch : phaserState)
             ch.fill(0.0f);
     if (now.cab && ! running.cab)
-        for (auto& h : cabHist) // the position may stay: a silent history is all zeros
-            std::fill(h.begin(), h.end(), 0.0f);
+        cab.clear();
     if (now.growl && ! running.growl)
         for (auto& f : growlBp)
             f.reset();
@@ -785,7 +784,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     if (cabIrOn)
         for (int k = 0; k < C; ++k)
         {
-            cabBlock(k, c.gtr[k], len);
+            cab.process(k, c.gtr[k], len);
             for (int j = 0; j < lenV; ++j)
                 c.gtr[k][j] *= 1.95f;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BasseParams.h"
-#include "DotKernels.h"
+#include "CabConvolver.h"
 #include "BasseStages.h"
 #include "BlockFilters.h"
 
@@ -159,20 +159,15 @@ private:
     PerChannel<float> wetDc1 {}, wetDc2 {};
 
     std::vector<float> cabIrTaps;
-    // Each history is a linear run of past samples, cabPos the index the next one goes to;
-    // the newest cabPadded samples always end just before it, so every sum reads one
-    // contiguous stretch with no wrap. When the run is full its newest cabPadded samples
-    // move to the front (once per kCabRun samples). cabIrRev is the taps reversed, led by
-    // zeros up to a whole number of kernel blocks.
-    static constexpr int kCabRun = 1024;
-    PerChannel<std::vector<float>> cabHist;
-    PerChannel<int> cabPos {};
-    std::vector<float> cabIrRev;
-    int cabPadded = 0;
+    // The convolution: responses longer than kCabDirectTaps keep a head of kCabPartition
+    // taps summed directly and the rest in partitions of that size in the frequency domain
+    // (both sizes measured fastest at host blocks of 32 to 512 samples).
+    static constexpr int kCabPartition = 64;
+    static constexpr int kCabDirectTaps = 128;
+    basse::CabConvolver cab;
     bool cabIrOn = true;
     bool cabIrFromFile = false;
     CabFile cabFile = CabFile::none;
-    const basse::DotKernels* dot = nullptr;
 
     // The fixed recurrences prepared for steps of eight samples (BlockFilters.h): one
     // design per group of sections that share coefficients.
@@ -212,8 +207,6 @@ private:
     template <int C, typename V>
     void runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
     bool wide = false; // the AVX2 and FMA build of the chain runs (chosen at construction)
-    // Convolves `count` samples of one channel in place (count <= kChunk).
-    void cabBlock(int channel, float* samples, int count) noexcept;
 
     // The reciprocal of the fuzz's output normalisation, kept for the last drive.
     float normDrive = -1.0f, normValue = 1.0f;
