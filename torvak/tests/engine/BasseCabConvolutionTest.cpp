@@ -136,8 +136,7 @@ TEST(BasseCabConvolution, EveryResponseAtEveryBlockSizeIsTheDirectSum)
                         cab.setTaps(taps, partition, wide);
                     else
                         cab.clear();
-                    const double err = worstError(cab, in, ref, pattern); printf("ERR %zu %d %d %d %.3g\n", taps.size(), (int) wide, partition, pattern, err);
-                    EXPECT_LT(err, 2.0e-6);
+                    EXPECT_LT(worstError(cab, in, ref, pattern), 2.0e-6);
                 }
             }
         }
