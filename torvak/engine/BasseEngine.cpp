@@ -123,6 +123,8 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
     const auto chorusLen = (size_t) std::floor(0.03 * fs) + 8;
     for (auto& line : chorusBuf)
         line.assign(chorusLen, 0.0f);
+    // The longest delay is 11.5 ms.
+    chorusWritesFirst = (int) chorusLen > (int) std::ceil(0.0115 * fs) + kChunk + 2;
 
     subSign = 1.0f;
     subEnv = 0.0f;
@@ -833,7 +835,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         }
     }
 
-    if (chorusRuns)
+    if (chorusRuns && ! chorusWritesFirst)
     {
         const int chorusLen = (int) chorusBuf[0].size();
         for (int k = 0; k < C; ++k)
@@ -847,13 +849,17 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
     else if (chorusListens)
     {
-        // Off, the chorus still writes its line (and nothing more), so that switched on
-        // again it delays what is playing now, never what it held when it stopped.
+        // The chunk goes into the line first (off, the chorus still writes its line and
+        // nothing more, so that switched on again it delays what is playing now, never
+        // what it held when it stopped). Every read then lies at least 0.5 ms back and,
+        // the line being longer than the longest delay and a chunk, never on a sample
+        // of this chunk still ahead of it: the reads are those chorusStep makes.
         const int chorusLen = (int) chorusBuf[0].size();
         for (int k = 0; k < C; ++k)
         {
             float* line = chorusBuf[(size_t) k].data();
-            int pos = chorusPos[(size_t) k];
+            const int start = chorusPos[(size_t) k];
+            int pos = start;
             for (int j = 0; j < len;)
             {
                 const int run = std::min(len - j, chorusLen - pos);
@@ -864,6 +870,30 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
                     pos = 0;
             }
             chorusPos[(size_t) k] = pos;
+            if (! chorusRuns)
+                continue;
+            const auto lineLen = (float) chorusLen;
+            for (int j = 0; j < lenV; ++j)
+            {
+                const int at = start + j < chorusLen ? start + j : start + j - chorusLen;
+                float r = (float) at - c.chorusDelay[k][j];
+                r = r < 0.0f ? r + lineLen : r;
+                const int i = (int) r;
+                c.chorusFrac[j] = r - (float) i;
+                const int i0 = i < chorusLen ? i : i - chorusLen; // r may round up to the length
+                c.chorusIndex[0][j] = i0;
+                c.chorusIndex[1][j] = i0 + 1 < chorusLen ? i0 + 1 : 0;
+            }
+            for (int j = 0; j < len; ++j)
+            {
+                c.chorusTap[0][j] = line[c.chorusIndex[0][j]];
+                c.chorusTap[1][j] = line[c.chorusIndex[1][j]];
+            }
+            for (int j = 0; j < lenV; ++j)
+            {
+                const float a = c.chorusTap[0][j], b = c.chorusTap[1][j], m = c.chorusMix[j];
+                c.s[k][j] = c.s[k][j] * (1.0f - 0.5f * m) + (a + c.chorusFrac[j] * (b - a)) * m;
+            }
         }
     }
 

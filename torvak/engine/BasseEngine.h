@@ -144,6 +144,7 @@ private:
     PerChannel<int> chorusPos {};
     float chorusPhase = 0.0f, chorusRateHz = 0.0f;
     bool chorusOn = false;
+    bool chorusWritesFirst = false; // the line outlasts the longest delay and a chunk (all but tiny rates)
 
     std::array<std::array<float, 4>, 2> phaserState {};
     float phaserPhase = 0.0f, phaserRateHz = 0.0f;
@@ -194,6 +195,9 @@ private:
         float filtEnv[kChunk], octTracked[kChunk], octSign[kChunk], subTracked[kChunk], subSign[kChunk];
         float stage2[kChunk], norm[kChunk], bassW[kChunk], gtrW[kChunk], wetTrim[kChunk];
         float chorusPhase[kChunk], phaserPhase[kChunk], phaserCoef[kChunk], phaserKeep[kChunk];
+        // The chorus's reads: the two neighbours each sample reads, and the fraction between.
+        int chorusIndex[2][kChunk];
+        float chorusTap[2][kChunk], chorusFrac[kChunk];
         // The state-variable filter's per-sample coefficients (see the filter stage).
         float svfA1[kChunk], svfA2[kChunk], svfA3[kChunk], svfDamp[kChunk], svfM11[kChunk], svfM22[kChunk];
     };

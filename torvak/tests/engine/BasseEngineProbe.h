@@ -32,6 +32,9 @@ struct BasseEngineProbe
     const std::vector<float>& chorusLine(int k) const { return e.chorusBuf[(size_t) k]; }
     basse::CabConvolver& cab() const { return e.cab; }
     static int cabDirectTaps() { return BasseEngine::kCabDirectTaps; }
+    // The chorus as at tiny sample rates: each sample written, then read (chorusStep).
+    bool chorusWritesFirst() const { return e.chorusWritesFirst; }
+    void chorusSampleBySample() { e.chorusWritesFirst = false; }
 
     // The stages that hold a memory of past audio, and everything each one holds (both
     // channels where it has two; the flip-flops' signs left out, being never 0).
