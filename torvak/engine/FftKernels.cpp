@@ -33,6 +33,19 @@ BASSE_ALWAYS_INLINE void reverse(Pair& v) noexcept
     v = { __builtin_shufflevector(v.hi, v.hi, 3, 2, 1, 0), __builtin_shufflevector(v.lo, v.lo, 3, 2, 1, 0) };
 }
 
+// One value in every lane, written as a shuffle so that it always becomes one broadcast
+// (a vector built from eight copies may be put together lane by lane).
+BASSE_ALWAYS_INLINE void splat(V8& v, float s) noexcept
+{
+    const V4 t = { s, s, s, s };
+    v = __builtin_shufflevector(t, t, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+BASSE_ALWAYS_INLINE void splat(Pair& v, float s) noexcept
+{
+    const V4 t = { s, s, s, s };
+    v.lo = v.hi = __builtin_shufflevector(t, t, 0, 0, 0, 0);
+}
+
 BASSE_ALWAYS_INLINE void setFirst(V8& v, float s) noexcept { v[0] = s; }
 BASSE_ALWAYS_INLINE void setFirst(Pair& v, float s) noexcept { v.lo[0] = s; }
 
@@ -317,11 +330,11 @@ BASSE_ALWAYS_INLINE void multiplyAddBody(float* out, const float* init, const fl
             }
             else
             {
-                block::broadcast(rr[v], 0.0f);
-                block::broadcast(ri[v], 0.0f);
+                splat(rr[v], 0.0f);
+                splat(ri[v], 0.0f);
             }
-            block::broadcast(ii[v], 0.0f);
-            block::broadcast(ir[v], 0.0f);
+            splat(ii[v], 0.0f);
+            splat(ir[v], 0.0f);
         }
         for (int p = 0; p < count; ++p)
         {
