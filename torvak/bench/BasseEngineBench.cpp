@@ -209,8 +209,7 @@ void CabConvolution(benchmark::State& state)
         at = (at + blockSize) % (in.getNumSamples() - blockSize);
         timer.time([&] {
             for (int j = 0; j < blockSize; j += 64)
-                for (int c = 0; c < 2; ++c)
-                    cab.process(c, buf[c].data() + j, std::min(64, blockSize - j));
+                cab.processPair(buf[0].data() + j, buf[1].data() + j, std::min(64, blockSize - j));
         });
         benchmark::DoNotOptimize(buf[0].data());
     }

@@ -784,12 +784,15 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
 
     if (cabIrOn)
+    {
+        if (C == 2)
+            cab.processPair(c.gtr[0], c.gtr[1], len);
+        else
+            cab.process(0, c.gtr[0], len);
         for (int k = 0; k < C; ++k)
-        {
-            cab.process(k, c.gtr[k], len);
             for (int j = 0; j < lenV; ++j)
                 c.gtr[k][j] *= 1.95f;
-        }
+    }
 
     // Blend and tone: body, presence, cabinet low-pass.
     for (int k = 0; k < C; ++k)

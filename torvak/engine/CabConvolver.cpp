@@ -68,29 +68,50 @@ void CabConvolver::clear() noexcept
 
 void CabConvolver::process(int channel, float* samples, int count) noexcept
 {
+    Channel* c = &channels[(size_t) channel];
+    run(&c, &samples, 1, count);
+}
+
+void CabConvolver::processPair(float* first, float* second, int count) noexcept
+{
+    if (channels[0].phase != channels[1].phase) // fed apart before (cabConv): keep them apart
+    {
+        process(0, first, count);
+        process(1, second, count);
+        return;
+    }
+    Channel* c[] = { &channels[0], &channels[1] };
+    float* samples[] = { first, second };
+    run(c, samples, 2, count);
+}
+
+void CabConvolver::run(Channel* const* c, float* const* samples, int numChannels, int count) noexcept
+{
     if (numTaps == 0)
         return;
-    auto& c = channels[(size_t) channel];
-    while (count > 0)
+    for (int done = 0; done < count;)
     {
-        const int n = std::min(count, block > 0 ? std::min(kFirRun, block - c.phase) : kFirRun);
-        if (block > 0)
-            std::copy(samples, samples + n, c.frame.begin() + block + c.phase);
-        direct(c, samples, n);
-        if (block > 0)
+        const int phase = c[0]->phase;
+        const int n = std::min(count - done, block > 0 ? std::min(kFirRun, block - phase) : kFirRun);
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            const float* tail = c.tail.data() + c.phase;
-            for (int j = 0; j < n; ++j)
-                samples[j] += tail[j];
-            const int before = c.phase;
-            c.phase += n;
-            if (before < block / 2 && c.phase >= block / 2)
-                sumOlder(c);
-            if (c.phase == block)
-                endBlock(c);
+            float* s = samples[ch] + done;
+            if (block > 0)
+                std::copy(s, s + n, c[ch]->frame.begin() + block + phase);
+            direct(*c[ch], s, n);
+            if (block > 0)
+            {
+                const float* tail = c[ch]->tail.data() + phase;
+                for (int j = 0; j < n; ++j)
+                    s[j] += tail[j];
+                c[ch]->phase += n;
+            }
         }
-        samples += n;
-        count -= n;
+        if (block > 0 && phase < block / 2 && phase + n >= block / 2)
+            sumOlder(c, numChannels);
+        if (block > 0 && phase + n == block)
+            endBlock(c, numChannels);
+        done += n;
     }
 }
 
@@ -120,31 +141,46 @@ const float* CabConvolver::ringSlot(const Channel& c, int back) const noexcept
 
 // Halfway through block k: the partitions past the first, with the blocks before k, for
 // the outputs of block k + 1 (the newest spectrum is still block k - 1's).
-void CabConvolver::sumOlder(Channel& c) noexcept
+void CabConvolver::sumOlder(Channel* const* c, int numChannels) noexcept
 {
     const float* a[kMaxParts];
-    const float* b[kMaxParts];
+    const float* b[2][kMaxParts];
     for (int p = 1; p < parts; ++p)
     {
         a[p - 1] = partSpectra.data() + p * spectrumSize;
-        b[p - 1] = ringSlot(c, p - 1);
+        for (int ch = 0; ch < numChannels; ++ch)
+            b[ch][p - 1] = ringSlot(*c[ch], p - 1);
     }
-    fft->multiplyAdd(c.older.data(), nullptr, a, b, parts - 1, block);
+    float* out[] = { c[0]->older.data(), c[numChannels - 1]->older.data() };
+    const float* none[] = { nullptr, nullptr };
+    const float* const* spectra[] = { b[0], b[1] };
+    fft->multiplyAdd(out, none, a, spectra, numChannels, parts - 1, block);
 }
 
 // Block k is complete: its spectrum (over blocks k - 1 and k) meets the first partition,
 // and with the older sum gives the tail of every output of block k + 1.
-void CabConvolver::endBlock(Channel& c) noexcept
+void CabConvolver::endBlock(Channel* const* c, int numChannels) noexcept
 {
-    c.newest = (c.newest + 1) % parts;
-    float* spectrum = c.spectra.data() + c.newest * spectrumSize;
-    fft->forward(tables, c.frame.data(), spectrum, c.work.data());
+    const float* newest[2];
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        c[ch]->newest = (c[ch]->newest + 1) % parts;
+        float* spectrum = c[ch]->spectra.data() + c[ch]->newest * spectrumSize;
+        fft->forward(tables, c[ch]->frame.data(), spectrum, c[ch]->work.data());
+        newest[ch] = spectrum;
+    }
     const float* a[] = { partSpectra.data() };
-    const float* b[] = { spectrum };
-    fft->multiplyAdd(c.product.data(), c.older.data(), a, b, 1, block);
-    fft->inverseTail(tables, c.product.data(), c.tail.data(), c.work.data());
-    std::copy(c.frame.begin() + block, c.frame.end(), c.frame.begin());
-    c.phase = 0;
+    const float* b[][1] = { { newest[0] }, { newest[numChannels - 1] } };
+    float* out[] = { c[0]->product.data(), c[numChannels - 1]->product.data() };
+    const float* init[] = { c[0]->older.data(), c[numChannels - 1]->older.data() };
+    const float* const* spectra[] = { b[0], b[1] };
+    fft->multiplyAdd(out, init, a, spectra, numChannels, 1, block);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        fft->inverseTail(tables, c[ch]->product.data(), c[ch]->tail.data(), c[ch]->work.data());
+        std::copy(c[ch]->frame.begin() + block, c[ch]->frame.end(), c[ch]->frame.begin());
+        c[ch]->phase = 0;
+    }
 }
 
 std::vector<float> CabConvolver::memory(int channel) const

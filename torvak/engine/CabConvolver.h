@@ -29,6 +29,9 @@ public:
     void clear() noexcept; // every channel's history silent
     // Convolves count samples of one channel in place.
     void process(int channel, float* samples, int count) noexcept;
+    // The same for both channels at once (their spectral products share each partition's
+    // loads), when both have been fed alike.
+    void processPair(float* first, float* second, int count) noexcept;
 
     bool empty() const noexcept { return numTaps == 0; }
     int partitionSize() const noexcept { return block; }
@@ -56,9 +59,10 @@ private:
         int phase = 0; // samples of the current block so far
     };
 
+    void run(Channel* const* c, float* const* samples, int numChannels, int count) noexcept;
     void direct(Channel& c, float* samples, int count) noexcept;
-    void sumOlder(Channel& c) noexcept;
-    void endBlock(Channel& c) noexcept;
+    void sumOlder(Channel* const* c, int numChannels) noexcept;
+    void endBlock(Channel* const* c, int numChannels) noexcept;
     const float* ringSlot(const Channel& c, int back) const noexcept;
 
     static constexpr int kRun = 256;

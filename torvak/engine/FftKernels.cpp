@@ -305,62 +305,75 @@ BASSE_ALWAYS_INLINE void inverseBody(const FftTables& t, const float* spectrum, 
     }
 }
 
-// Two vectors of bins at a time, each product's two halves summed apart: eight independent
-// sums of one multiply-add a step keep the units busy, and each value is loaded once.
-template <typename V>
-BASSE_ALWAYS_INLINE void multiplyAddBody(float* out, const float* init, const float* const* a, const float* const* b,
-                                         int count, int n) noexcept
+// out[c] = init[c] + the sum over p of a[p] b[c][p], for C channels (C = 1 or 2) that share
+// the a spectra, which are then loaded once for both. W vectors of bins at a time and each
+// product's two halves summed apart: 8 independent sums of one multiply-add a step keep
+// the units busy, and each value is loaded once.
+template <int C, int W, typename V>
+BASSE_ALWAYS_INLINE void multiplyAddBody(float* const* out, const float* const* init, const float* const* a,
+                                         const float* const* const* b, int count, int n) noexcept
 {
     // Bin 0's two real bins are products of reals; read before out (maybe init) changes.
-    float r0 = init != nullptr ? init[0] : 0.0f, i0 = init != nullptr ? init[n] : 0.0f;
-    for (int p = 0; p < count; ++p)
+    float r0[(std::size_t) C], i0[(std::size_t) C];
+    for (int ch = 0; ch < C; ++ch)
     {
-        r0 += a[p][0] * b[p][0];
-        i0 += a[p][n] * b[p][n];
-    }
-    for (int k = 0; k < n; k += 16)
-    {
-        V rr[2], ii[2], ri[2], ir[2]; // sums of ar br, ai bi, ar bi, ai br
-        for (int v = 0; v < 2; ++v)
-        {
-            if (init != nullptr)
-            {
-                block::load(rr[v], init + k + 8 * v);
-                block::load(ri[v], init + n + k + 8 * v);
-            }
-            else
-            {
-                splat(rr[v], 0.0f);
-                splat(ri[v], 0.0f);
-            }
-            splat(ii[v], 0.0f);
-            splat(ir[v], 0.0f);
-        }
+        r0[ch] = init[ch] != nullptr ? init[ch][0] : 0.0f;
+        i0[ch] = init[ch] != nullptr ? init[ch][n] : 0.0f;
         for (int p = 0; p < count; ++p)
         {
-            const float* ap = a[p] + k;
-            const float* bp = b[p] + k;
-            for (int v = 0; v < 2; ++v)
-            {
-                V ar, ai, br, bi;
-                block::load(ar, ap + 8 * v);
-                block::load(ai, ap + n + 8 * v);
-                block::load(br, bp + 8 * v);
-                block::load(bi, bp + n + 8 * v);
-                rr[v] = rr[v] + ar * br;
-                ii[v] = ii[v] + ai * bi;
-                ri[v] = ri[v] + ar * bi;
-                ir[v] = ir[v] + ai * br;
-            }
-        }
-        for (int v = 0; v < 2; ++v)
-        {
-            block::store(out + k + 8 * v, rr[v] - ii[v]);
-            block::store(out + n + k + 8 * v, ri[v] + ir[v]);
+            r0[ch] += a[p][0] * b[ch][p][0];
+            i0[ch] += a[p][n] * b[ch][p][n];
         }
     }
-    out[0] = r0;
-    out[n] = i0;
+    for (int k = 0; k < n; k += 8 * W)
+    {
+        constexpr auto c = (std::size_t) C, w = (std::size_t) W;
+        V rr[c][w], ii[c][w], ri[c][w], ir[c][w]; // sums of ar br, ai bi, ar bi, ai br
+        for (int ch = 0; ch < C; ++ch)
+            for (int v = 0; v < W; ++v)
+            {
+                if (init[ch] != nullptr)
+                {
+                    block::load(rr[ch][v], init[ch] + k + 8 * v);
+                    block::load(ri[ch][v], init[ch] + n + k + 8 * v);
+                }
+                else
+                {
+                    splat(rr[ch][v], 0.0f);
+                    splat(ri[ch][v], 0.0f);
+                }
+                splat(ii[ch][v], 0.0f);
+                splat(ir[ch][v], 0.0f);
+            }
+        for (int p = 0; p < count; ++p)
+            for (int v = 0; v < W; ++v)
+            {
+                V ar, ai;
+                block::load(ar, a[p] + k + 8 * v);
+                block::load(ai, a[p] + n + k + 8 * v);
+                for (int ch = 0; ch < C; ++ch)
+                {
+                    V br, bi;
+                    block::load(br, b[ch][p] + k + 8 * v);
+                    block::load(bi, b[ch][p] + n + k + 8 * v);
+                    rr[ch][v] = rr[ch][v] + ar * br;
+                    ii[ch][v] = ii[ch][v] + ai * bi;
+                    ri[ch][v] = ri[ch][v] + ar * bi;
+                    ir[ch][v] = ir[ch][v] + ai * br;
+                }
+            }
+        for (int ch = 0; ch < C; ++ch)
+            for (int v = 0; v < W; ++v)
+            {
+                block::store(out[ch] + k + 8 * v, rr[ch][v] - ii[ch][v]);
+                block::store(out[ch] + n + k + 8 * v, ri[ch][v] + ir[ch][v]);
+            }
+    }
+    for (int ch = 0; ch < C; ++ch)
+    {
+        out[ch][0] = r0[ch];
+        out[ch][n] = i0[ch];
+    }
 }
 
 template <int R>
@@ -373,10 +386,14 @@ __attribute__((target("avx2,fma"))) void inverseWide(const FftTables& t, const f
 {
     inverseBody<R, V8>(t, s, o, w);
 }
-__attribute__((target("avx2,fma"))) void multiplyAddWide(float* out, const float* init, const float* const* a,
-                                                         const float* const* b, int count, int n) noexcept
+__attribute__((target("avx2,fma"))) void multiplyAddWide(float* const* out, const float* const* init,
+                                                         const float* const* a, const float* const* const* b,
+                                                         int channels, int count, int n) noexcept
 {
-    multiplyAddBody<V8>(out, init, a, b, count, n);
+    if (channels == 2)
+        multiplyAddBody<2, 1, V8>(out, init, a, b, count, n);
+    else
+        multiplyAddBody<1, 2, V8>(out, init, a, b, count, n);
 }
 
 template <int R>
@@ -389,10 +406,13 @@ void inversePortable(const FftTables& t, const float* s, float* o, float* w) noe
 {
     inverseBody<R, Pair>(t, s, o, w);
 }
-void multiplyAddPortable(float* out, const float* init, const float* const* a, const float* const* b, int count,
-                         int n) noexcept
+void multiplyAddPortable(float* const* out, const float* const* init, const float* const* a,
+                         const float* const* const* b, int channels, int count, int n) noexcept
 {
-    multiplyAddBody<Pair>(out, init, a, b, count, n);
+    if (channels == 2)
+        multiplyAddBody<2, 1, Pair>(out, init, a, b, count, n);
+    else
+        multiplyAddBody<1, 2, Pair>(out, init, a, b, count, n);
 }
 
 constexpr FftKernels kWide[] = {

@@ -30,10 +30,10 @@ struct FftKernels
     void (*forward)(const FftTables&, const float* x, float* spectrum, float* work) noexcept;
     // 2n times the last n samples of the inverse transform of a spectrum.
     void (*inverseTail)(const FftTables&, const float* spectrum, float* out, float* work) noexcept;
-    // out = init + the sum over p < count of a[p] b[p], bin by bin (init may be null, and may
-    // be out).
-    void (*multiplyAdd)(float* out, const float* init, const float* const* a, const float* const* b, int count,
-                        int n) noexcept;
+    // For each of 1 or 2 channels c: out[c] = init[c] + the sum over p < count of a[p] b[c][p],
+    // bin by bin (init[c] may be null, and may be out[c]).
+    void (*multiplyAdd)(float* const* out, const float* const* init, const float* const* a,
+                        const float* const* const* b, int channels, int count, int n) noexcept;
     const char* name;
 };
 

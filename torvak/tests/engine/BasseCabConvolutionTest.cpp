@@ -72,16 +72,19 @@ std::vector<int> blockSizes(int pattern, int total)
 }
 
 // The largest difference from the direct sum over both channels (each with an input of
-// its own, run alternately block by block), relative to the largest output.
+// its own, run block by block as a pair or each on its own), relative to the largest output.
 double worstError(basse::CabConvolver& cab, const std::vector<float> (&in)[2], const std::vector<double> (&ref)[2],
-                  int pattern)
+                  int pattern, bool paired)
 {
     std::vector<float> out[2] = { in[0], in[1] };
     int at = 0;
     for (const int n : blockSizes(pattern, (int) in[0].size()))
     {
-        for (int ch = 0; ch < 2; ++ch)
-            cab.process(ch, out[ch].data() + at, n);
+        if (paired)
+            cab.processPair(out[0].data() + at, out[1].data() + at, n);
+        else
+            for (int ch = 0; ch < 2; ++ch)
+                cab.process(ch, out[ch].data() + at, n);
         at += n;
     }
     double worst = 0.0, largest = 0.0;
@@ -132,11 +135,14 @@ TEST(BasseCabConvolution, EveryResponseAtEveryBlockSizeIsTheDirectSum)
                     SCOPED_TRACE(testing::Message() << taps.size() << " taps, " << (wide ? "AVX2" : "portable")
                                                     << " build, partition " << partition << ", blocks " << pattern);
                     auto& cab = probe.cab();
-                    if (partition > 0)
-                        cab.setTaps(taps, partition, wide);
-                    else
-                        cab.clear();
-                    EXPECT_LT(worstError(cab, in, ref, pattern), 2.0e-6);
+                    for (const bool paired : { false, true })
+                    {
+                        if (partition > 0)
+                            cab.setTaps(taps, partition, wide);
+                        else
+                            cab.clear();
+                        EXPECT_LT(worstError(cab, in, ref, pattern, paired), 2.0e-6) << (paired ? "paired" : "apart");
+                    }
                 }
             }
         }
