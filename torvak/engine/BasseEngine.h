@@ -161,10 +161,13 @@ private:
 
     std::vector<float> cabIrTaps;
     // The convolution: responses longer than kCabDirectTaps keep a head of kCabPartition
-    // taps summed directly and the rest in partitions of that size in the frequency domain
-    // (both sizes measured fastest at host blocks of 32 to 512 samples).
+    // taps summed directly and the rest in partitions of that size in the frequency domain.
+    // Both sizes were measured (the CabConvolution benchmark) at host blocks of 32 to 512
+    // samples: 64-sample partitions were the fastest for 620 and 1024 taps at every block
+    // (128 and 256 put most of their work on one callback in eight at small blocks), and
+    // up to 256 taps the direct sum is as fast or faster.
     static constexpr int kCabPartition = 64;
-    static constexpr int kCabDirectTaps = 128;
+    static constexpr int kCabDirectTaps = 256;
     basse::CabConvolver cab;
     bool cabIrOn = true;
     bool cabIrFromFile = false;
