@@ -16,6 +16,18 @@ inline float onePoleForSeconds(double seconds, double fs) noexcept
 
 inline float dbToGain(float db) noexcept { return db > -100.0f ? std::pow(10.0f, db / 20.0f) : 0.0f; }
 
+// f(in), worked out again only when in differs from the last one (NaN never matches).
+template <typename Memo, typename F>
+float remembered(Memo& memo, float in, F&& f)
+{
+    if (! (in == memo.in))
+    {
+        memo.in = in;
+        memo.out = f(in);
+    }
+    return memo.out;
+}
+
 } // namespace
 
 BasseEngine::BasseEngine() : wide(basse::cpuHasAvx2Fma())
@@ -82,6 +94,7 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
     juce::ignoreUnused(juce::jlimit(1, 2, numChannels)); // processing follows the buffer it is given
     sampleRate = newSampleRate;
     const double fs = sampleRate;
+    memos = {}; // their rate-dependent values are the old rate's
 
     dcCoef = (float) (1.0 - std::exp(-175.9292 / fs));
     wetDcCoef = (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * kWetDcHz / fs));
@@ -170,8 +183,9 @@ void BasseEngine::setParams(const BasseParams& p)
 {
     const float dirtAmt = clamp01(p.dirt);
     const float bassAmt = clamp01(p.bassDrive) * dirtAmt;
-    const float bassShape = std::pow(bassAmt, 0.6f);
-    const float fuzzAmt = std::pow(clamp01(p.gtrFuzz) * dirtAmt, 0.6f);
+    const auto pow06 = [](float v) { return std::pow(v, 0.6f); };
+    const float bassShape = remembered(memos.bassShape, bassAmt, pow06);
+    const float fuzzAmt = remembered(memos.fuzzAmt, clamp01(p.gtrFuzz) * dirtAmt, pow06);
     const float compAmt = clamp01(p.bassComp);
     const float biteAmt = clamp01(p.bite);
 
@@ -185,12 +199,13 @@ void BasseEngine::setParams(const BasseParams& p)
     growlAmt = clamp01(p.growl);
     compThreshSmooth.setTargetValue(-18.0f * compAmt - 4.0f - (p.compTrim - 1.0f) * 3.0f);
     compRatioSmooth.setTargetValue((3.4f * compAmt + 1.6f) * p.compTrim);
-    gtrLevelSmooth.setTargetValue(dbToGain(3.0f - 5.0f * std::pow(fuzzAmt, 0.42f)));
+    gtrLevelSmooth.setTargetValue(
+        remembered(memos.gtrLevel, fuzzAmt, [](float f) { return dbToGain(3.0f - 5.0f * std::pow(f, 0.42f)); }));
     cabHz = (3500.0f * biteAmt + 1700.0f) * p.cabTrim;
     bodyDb = 7.0f * bassShape + p.bodyDb;
     presDb = -2.0f * fuzzAmt + 5.0f * biteAmt + p.presDb;
     pumpDepthSmooth.setTargetValue(clamp01(p.pump) * 0.8f);
-    outGainSmooth.setTargetValue(dbToGain(p.outDb));
+    outGainSmooth.setTargetValue(remembered(memos.outGain, p.outDb, dbToGain));
 
     filterOn = p.filterOn;
     cutoffSmooth.setTargetValue(juce::jlimit(30.0f, 8000.0f, p.cutoffHz));
@@ -218,13 +233,17 @@ void BasseEngine::setParams(const BasseParams& p)
     phaserRateHz = 0.1f + 1.9f * clamp01(p.phaserRate);
 
     const double fs = sampleRate;
-    const double crossF = juce::jlimit(60.0, 800.0, (double) p.crossHz);
-    const auto newCrossCoef = (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * crossF / fs));
+    const auto newCrossCoef = remembered(memos.cross, p.crossHz, [fs](float hz) {
+        const double crossF = juce::jlimit(60.0, 800.0, (double) hz);
+        return (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * crossF / fs));
+    });
     if (newCrossCoef != crossBlk.c)
         crossBlk.design(newCrossCoef);
     crossCoef = newCrossCoef;
-    scAttack = onePoleForSeconds(p.scAttackMs > 0.5f ? p.scAttackMs * 0.001 : 0.0005, fs);
-    scRelease = onePoleForSeconds(p.scReleaseMs > 5.0f ? p.scReleaseMs * 0.001 : 0.005, fs);
+    scAttack = remembered(memos.scAttack, p.scAttackMs,
+                          [fs](float ms) { return onePoleForSeconds(ms > 0.5f ? ms * 0.001 : 0.0005, fs); });
+    scRelease = remembered(memos.scRelease, p.scReleaseMs,
+                           [fs](float ms) { return onePoleForSeconds(ms > 5.0f ? ms * 0.001 : 0.005, fs); });
     pumpShape = juce::jlimit(0.15f, 0.95f, p.scReleaseMs / 250.0f);
 
     scExternal = p.scExternal;

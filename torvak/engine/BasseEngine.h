@@ -9,6 +9,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 // Torvak's DSP engine: at most two channels, processed in place in single precision;
@@ -214,6 +215,18 @@ private:
     template <int C, typename V>
     void runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
     bool wide = false; // the AVX2 and FMA build of the chain runs (chosen at construction)
+
+    // setParams meets the same settings block after block: its costlier values are worked
+    // out again only when their inputs move (prepare forgets them, the rate having changed).
+    struct Memo
+    {
+        float in = std::numeric_limits<float>::quiet_NaN(), out = 0.0f;
+    };
+    struct Memos
+    {
+        Memo bassShape, fuzzAmt, gtrLevel, outGain, cross, scAttack, scRelease;
+    };
+    Memos memos;
 
     // The reciprocal of the fuzz's output normalisation, kept for the last drive.
     float normDrive = -1.0f, normValue = 1.0f;
