@@ -773,11 +773,16 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.s[k][j] -= c.low[k][j]; // the high band
 
     // Guitar rig: two-stage fuzz (the second stage weighs 0 below a drive of 3, which
-    // leaves the first stage's value exactly) plus the octave texture.
+    // leaves the first stage's value exactly) plus the octave texture. The stages run as
+    // two passes: within one, every vector is independent of the others, where a single
+    // pass would make each wait for both of its shapers in turn.
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < lenV; ++j)
+            c.u[k][j] = basse::fuzzShape(c.s[k][j] * c.drive[j]);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
         {
-            const float s1 = basse::fuzzShape(c.s[k][j] * c.drive[j]);
+            const float s1 = c.u[k][j];
             const float w2 = c.stage2[j];
             const float fz = (1.0f - w2) * s1 + w2 * basse::fuzzShape(1.8f * s1);
             c.gtr[k][j] = (fz * c.norm[j] + c.gOct[j]) * c.gtrLevel[j];
