@@ -774,8 +774,8 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
 
     // Guitar rig: two-stage fuzz (the second stage weighs 0 below a drive of 3, which
     // leaves the first stage's value exactly) plus the octave texture. The stages run as
-    // two passes: within one, every vector is independent of the others, where a single
-    // pass would make each wait for both of its shapers in turn.
+    // two passes: in one pass each vector waiting for both of its shapers in turn keeps the
+    // processor from reaching far enough ahead to overlap the next vectors.
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
             c.u[k][j] = basse::fuzzShape(c.s[k][j] * c.drive[j]);

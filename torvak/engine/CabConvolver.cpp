@@ -15,7 +15,7 @@ void CabConvolver::setTaps(const std::vector<float>& taps, int partition, bool w
     headRev.assign((size_t) headPadded, 0.0f);
     std::reverse_copy(taps.begin(), taps.begin() + headLength, headRev.begin() + (headPadded - headLength));
 
-    parts = block > 0 ? (numTaps - block + block - 1) / block : 0;
+    parts = block > 0 ? (numTaps - 1) / block : 0; // enough to hold the taps past the head
     spectrumSize = 2 * block;
     partSpectra.assign((size_t) (parts * spectrumSize), 0.0f);
     if (block > 0)

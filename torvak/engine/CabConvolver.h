@@ -24,7 +24,8 @@ namespace basse
 class CabConvolver
 {
 public:
-    // partition 0 sums every tap directly; otherwise 64, 128 or 256, below the tap count.
+    // partition 0 sums every tap directly, as does a partition of more taps than there are,
+    // a size the transforms lack (64, 128 and 256 they have) or one too small for the taps.
     void setTaps(const std::vector<float>& taps, int partition, bool wide);
     void clear() noexcept; // every channel's history silent
     // Convolves count samples of one channel in place.
