@@ -33,19 +33,6 @@ BASSE_ALWAYS_INLINE void reverse(Pair& v) noexcept
     v = { __builtin_shufflevector(v.hi, v.hi, 3, 2, 1, 0), __builtin_shufflevector(v.lo, v.lo, 3, 2, 1, 0) };
 }
 
-// One value in every lane, written as a shuffle so that it always becomes one broadcast
-// (a vector built from eight copies may be put together lane by lane).
-BASSE_ALWAYS_INLINE void splat(V8& v, float s) noexcept
-{
-    const V4 t = { s, s, s, s };
-    v = __builtin_shufflevector(t, t, 0, 0, 0, 0, 0, 0, 0, 0);
-}
-BASSE_ALWAYS_INLINE void splat(Pair& v, float s) noexcept
-{
-    const V4 t = { s, s, s, s };
-    v.lo = v.hi = __builtin_shufflevector(t, t, 0, 0, 0, 0);
-}
-
 BASSE_ALWAYS_INLINE void setFirst(V8& v, float s) noexcept { v[0] = s; }
 BASSE_ALWAYS_INLINE void setFirst(Pair& v, float s) noexcept { v.lo[0] = s; }
 
@@ -339,11 +326,11 @@ BASSE_ALWAYS_INLINE void multiplyAddBody(float* const* out, const float* const* 
                 }
                 else
                 {
-                    splat(rr[ch][v], 0.0f);
-                    splat(ri[ch][v], 0.0f);
+                    block::broadcast(rr[ch][v], 0.0f);
+                    block::broadcast(ri[ch][v], 0.0f);
                 }
-                splat(ii[ch][v], 0.0f);
-                splat(ir[ch][v], 0.0f);
+                block::broadcast(ii[ch][v], 0.0f);
+                block::broadcast(ir[ch][v], 0.0f);
             }
         for (int p = 0; p < count; ++p)
             for (int v = 0; v < W; ++v)
