@@ -1,5 +1,6 @@
-// Engine cost at 48 kHz stereo in 512-sample blocks. "realtime" is seconds of audio
-// rendered per second of CPU time on one core.
+// Engine cost at 48 kHz stereo, in 512-sample blocks unless a case gives the block size
+// (the argument after the name). "realtime" is seconds of audio rendered per second of
+// CPU time on one core.
 #include "engine/BasseEngine.h"
 #include "../tests/engine/BasseEngineProbe.h"
 
@@ -7,6 +8,9 @@
 #include "vantor_test/Wav.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -45,24 +49,29 @@ juce::File writeLongIr(const vantor::test::TempDir& dir)
     return f;
 }
 
-void runEngine(benchmark::State& state, BasseEngine& engine, const BasseParams& p)
+void setRealtime(benchmark::State& state, int samplesPerIteration)
+{
+    state.counters["realtime"] =
+        benchmark::Counter((double) state.iterations() * samplesPerIteration / kFs, benchmark::Counter::kIsRate);
+}
+
+void runEngine(benchmark::State& state, BasseEngine& engine, const BasseParams& p, int blockSize = kBlock)
 {
     juce::AudioBuffer<float> riff(2, (int) kFs * 2);
     vantor::test::fillBassRiff(riff, kFs, 0.6f);
-    juce::AudioBuffer<float> block(2, kBlock);
+    juce::AudioBuffer<float> block(2, blockSize);
     juce::ScopedNoDenormals noDenormals; // as the processor holds for every block
     int at = 0;
     for (auto _ : state)
     {
         for (int c = 0; c < 2; ++c)
-            block.copyFrom(c, 0, riff, c, at, kBlock);
-        at = (at + kBlock) % (riff.getNumSamples() - kBlock);
+            block.copyFrom(c, 0, riff, c, at, blockSize);
+        at = (at + blockSize) % (riff.getNumSamples() - blockSize);
         engine.setParams(p);
         engine.process(block, nullptr);
         benchmark::DoNotOptimize(block.getReadPointer(0));
     }
-    state.counters["realtime"] =
-        benchmark::Counter((double) state.iterations() * kBlock / kFs, benchmark::Counter::kIsRate);
+    setRealtime(state, blockSize);
 }
 
 void Defaults(benchmark::State& state)
@@ -76,7 +85,7 @@ void EveryStageOn(benchmark::State& state)
 {
     BasseEngine e;
     e.prepare(kFs, kBlock, 2);
-    runEngine(state, e, everyStageOn());
+    runEngine(state, e, everyStageOn(), (int) state.range(0));
 }
 
 void EveryStageOnCabSynthesised(benchmark::State& state)
@@ -99,7 +108,113 @@ void EveryStageOnCab1024(benchmark::State& state)
         state.SkipWithError("expected 1024 taps");
     auto p = everyStageOn();
     p.cabIr = true;
-    runEngine(state, e, p);
+    runEngine(state, e, p, (int) state.range(0));
+}
+
+// Callback times grouped by their place in a cycle of 512 samples: the cost of a callback
+// depends on where in the convolution's partitions it falls, each place's median is robust
+// to the machine's own interruptions, and the dearest place is the worst case a player
+// meets at every cycle.
+class PlaceTimer
+{
+public:
+    explicit PlaceTimer(int blockSize) : block(blockSize), micros((size_t) std::max(1, 512 / blockSize)) {}
+
+    template <typename Callback>
+    void time(Callback&& callback)
+    {
+        const auto start = Clock::now();
+        callback();
+        micros[place].push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        place = (place + 1) % micros.size();
+    }
+
+    void report(benchmark::State& state)
+    {
+        double worst = 0.0, best = 1.0e9;
+        for (auto& m : micros)
+        {
+            if (m.empty())
+                return;
+            std::nth_element(m.begin(), m.begin() + (long) (m.size() / 2), m.end());
+            worst = std::max(worst, m[m.size() / 2]);
+            best = std::min(best, m[m.size() / 2]);
+        }
+        state.counters["worstPlaceUs"] = worst;
+        state.counters["bestPlaceUs"] = best;
+        // Audio time per callback over the worst place's cost.
+        state.counters["worstRealtime"] = block / kFs * 1.0e6 / worst;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    int block;
+    std::vector<std::vector<double>> micros;
+    size_t place = 0;
+};
+
+// The same as EveryStageOnCab1024, every callback timed.
+void EveryStageOnCab1024PerCallback(benchmark::State& state)
+{
+    const int blockSize = (int) state.range(0);
+    vantor::test::TempDir dir;
+    BasseEngine e;
+    e.prepare(kFs, kBlock, 2);
+    e.loadCabIR(writeLongIr(dir));
+    auto p = everyStageOn();
+    p.cabIr = true;
+    juce::AudioBuffer<float> riff(2, (int) kFs * 2);
+    vantor::test::fillBassRiff(riff, kFs, 0.6f);
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::ScopedNoDenormals noDenormals;
+    PlaceTimer timer(blockSize);
+    int at = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom(c, 0, riff, c, at, blockSize);
+        at = (at + blockSize) % (riff.getNumSamples() - blockSize);
+        timer.time([&] {
+            e.setParams(p);
+            e.process(block, nullptr);
+        });
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    timer.report(state);
+    setRealtime(state, blockSize);
+}
+
+// The convolution alone, both channels, fed as the engine feeds it (host blocks cut into
+// chunks of at most 64 samples): arguments taps, partition size (0: all taps summed
+// directly), host block size.
+void CabConvolution(benchmark::State& state)
+{
+    const int taps = (int) state.range(0), partition = (int) state.range(1), blockSize = (int) state.range(2);
+    std::vector<float> ir((size_t) taps);
+    for (int i = 0; i < taps; ++i)
+        ir[(size_t) i] = std::sin(0.37f * (float) i) * std::exp(-(float) i / (0.3f * (float) taps));
+    basse::CabConvolver cab;
+    cab.setTaps(ir, partition, basse::cpuHasAvx2Fma());
+    if (partition > 0 && cab.numPartitions() == 0)
+        state.SkipWithError("no partitions at this size");
+    juce::AudioBuffer<float> in(2, (int) kFs);
+    vantor::test::fillNoise(in, 0.5f, 3);
+    std::vector<float> buf[2] = { std::vector<float>((size_t) blockSize), std::vector<float>((size_t) blockSize) };
+    PlaceTimer timer(blockSize);
+    int at = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n(in.getReadPointer(c, at), blockSize, buf[c].data());
+        at = (at + blockSize) % (in.getNumSamples() - blockSize);
+        timer.time([&] {
+            for (int j = 0; j < blockSize; j += 64)
+                cab.processPair(buf[0].data() + j, buf[1].data() + j, std::min(64, blockSize - j));
+        });
+        benchmark::DoNotOptimize(buf[0].data());
+    }
+    timer.report(state);
+    setRealtime(state, blockSize);
 }
 
 // Defaults plus one optional stage (as everyStageOn() sets it), to see what each costs.
@@ -210,13 +325,15 @@ void CabFir1024(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Defaults);
-BENCHMARK(EveryStageOn);
+BENCHMARK(EveryStageOn)->Arg(32)->Arg(512);
 BENCHMARK(EveryStageOnCabSynthesised);
-BENCHMARK(EveryStageOnCab1024);
+BENCHMARK(EveryStageOnCab1024)->Arg(32)->Arg(64)->Arg(128)->Arg(512);
+BENCHMARK(EveryStageOnCab1024PerCallback)->Arg(32)->Arg(64)->Arg(128)->Arg(512);
 BENCHMARK(EveryStageOnCab1024Portable);
 BENCHMARK(EveryStageOnCab1024Moving);
 
 BENCHMARK(OneStage)->DenseRange(0, 5);
 BENCHMARK(CabFir1024)->DenseRange(0, 3);
+BENCHMARK(CabConvolution)->ArgsProduct({ { 128, 256, 620, 1024 }, { 0, 64, 128, 256 }, { 32, 64, 128, 512 } });
 
 BENCHMARK_MAIN();

@@ -16,9 +16,21 @@ inline float onePoleForSeconds(double seconds, double fs) noexcept
 
 inline float dbToGain(float db) noexcept { return db > -100.0f ? std::pow(10.0f, db / 20.0f) : 0.0f; }
 
+// f(in), worked out again only when in differs from the last one (NaN never matches).
+template <typename Memo, typename F>
+float remembered(Memo& memo, float in, F&& f)
+{
+    if (! (in == memo.in))
+    {
+        memo.in = in;
+        memo.out = f(in);
+    }
+    return memo.out;
+}
+
 } // namespace
 
-BasseEngine::BasseEngine() : dot(&basse::dotKernels()), wide(basse::cpuHasAvx2Fma())
+BasseEngine::BasseEngine() : wide(basse::cpuHasAvx2Fma())
 {
     // Start from a neutral design so every filter has a valid coefficient object; the
     // first updateControlRate replaces these in place.
@@ -82,6 +94,7 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
     juce::ignoreUnused(juce::jlimit(1, 2, numChannels)); // processing follows the buffer it is given
     sampleRate = newSampleRate;
     const double fs = sampleRate;
+    memos = {}; // their rate-dependent values are the old rate's
 
     dcCoef = (float) (1.0 - std::exp(-175.9292 / fs));
     wetDcCoef = (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * kWetDcHz / fs));
@@ -123,6 +136,8 @@ void BasseEngine::prepare(double newSampleRate, int /*blockSize*/, int numChanne
     const auto chorusLen = (size_t) std::floor(0.03 * fs) + 8;
     for (auto& line : chorusBuf)
         line.assign(chorusLen, 0.0f);
+    // The longest delay is 11.5 ms.
+    chorusWritesFirst = (int) chorusLen > (int) std::ceil(0.0115 * fs) + kChunk + 2;
 
     subSign = 1.0f;
     subEnv = 0.0f;
@@ -168,8 +183,9 @@ void BasseEngine::setParams(const BasseParams& p)
 {
     const float dirtAmt = clamp01(p.dirt);
     const float bassAmt = clamp01(p.bassDrive) * dirtAmt;
-    const float bassShape = std::pow(bassAmt, 0.6f);
-    const float fuzzAmt = std::pow(clamp01(p.gtrFuzz) * dirtAmt, 0.6f);
+    const auto pow06 = [](float v) { return std::pow(v, 0.6f); };
+    const float bassShape = remembered(memos.bassShape, bassAmt, pow06);
+    const float fuzzAmt = remembered(memos.fuzzAmt, clamp01(p.gtrFuzz) * dirtAmt, pow06);
     const float compAmt = clamp01(p.bassComp);
     const float biteAmt = clamp01(p.bite);
 
@@ -183,12 +199,13 @@ void BasseEngine::setParams(const BasseParams& p)
     growlAmt = clamp01(p.growl);
     compThreshSmooth.setTargetValue(-18.0f * compAmt - 4.0f - (p.compTrim - 1.0f) * 3.0f);
     compRatioSmooth.setTargetValue((3.4f * compAmt + 1.6f) * p.compTrim);
-    gtrLevelSmooth.setTargetValue(dbToGain(3.0f - 5.0f * std::pow(fuzzAmt, 0.42f)));
+    gtrLevelSmooth.setTargetValue(
+        remembered(memos.gtrLevel, fuzzAmt, [](float f) { return dbToGain(3.0f - 5.0f * std::pow(f, 0.42f)); }));
     cabHz = (3500.0f * biteAmt + 1700.0f) * p.cabTrim;
     bodyDb = 7.0f * bassShape + p.bodyDb;
     presDb = -2.0f * fuzzAmt + 5.0f * biteAmt + p.presDb;
     pumpDepthSmooth.setTargetValue(clamp01(p.pump) * 0.8f);
-    outGainSmooth.setTargetValue(dbToGain(p.outDb));
+    outGainSmooth.setTargetValue(remembered(memos.outGain, p.outDb, dbToGain));
 
     filterOn = p.filterOn;
     cutoffSmooth.setTargetValue(juce::jlimit(30.0f, 8000.0f, p.cutoffHz));
@@ -216,13 +233,17 @@ void BasseEngine::setParams(const BasseParams& p)
     phaserRateHz = 0.1f + 1.9f * clamp01(p.phaserRate);
 
     const double fs = sampleRate;
-    const double crossF = juce::jlimit(60.0, 800.0, (double) p.crossHz);
-    const auto newCrossCoef = (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * crossF / fs));
+    const auto newCrossCoef = remembered(memos.cross, p.crossHz, [fs](float hz) {
+        const double crossF = juce::jlimit(60.0, 800.0, (double) hz);
+        return (float) (1.0 - std::exp(-juce::MathConstants<double>::twoPi * crossF / fs));
+    });
     if (newCrossCoef != crossBlk.c)
         crossBlk.design(newCrossCoef);
     crossCoef = newCrossCoef;
-    scAttack = onePoleForSeconds(p.scAttackMs > 0.5f ? p.scAttackMs * 0.001 : 0.0005, fs);
-    scRelease = onePoleForSeconds(p.scReleaseMs > 5.0f ? p.scReleaseMs * 0.001 : 0.005, fs);
+    scAttack = remembered(memos.scAttack, p.scAttackMs,
+                          [fs](float ms) { return onePoleForSeconds(ms > 0.5f ? ms * 0.001 : 0.0005, fs); });
+    scRelease = remembered(memos.scRelease, p.scReleaseMs,
+                           [fs](float ms) { return onePoleForSeconds(ms > 5.0f ? ms * 0.001 : 0.005, fs); });
     pumpShape = juce::jlimit(0.15f, 0.95f, p.scReleaseMs / 250.0f);
 
     scExternal = p.scExternal;
@@ -328,8 +349,7 @@ void BasseEngine::restartStagesSwitchedOn(int channels) noexcept
         for (auto& ch : phaserState)
             ch.fill(0.0f);
     if (now.cab && ! running.cab)
-        for (auto& h : cabHist) // the position may stay: a silent history is all zeros
-            std::fill(h.begin(), h.end(), 0.0f);
+        cab.clear();
     if (now.growl && ! running.growl)
         for (auto& f : growlBp)
             f.reset();
@@ -753,11 +773,16 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
             c.s[k][j] -= c.low[k][j]; // the high band
 
     // Guitar rig: two-stage fuzz (the second stage weighs 0 below a drive of 3, which
-    // leaves the first stage's value exactly) plus the octave texture.
+    // leaves the first stage's value exactly) plus the octave texture. The stages run as
+    // two passes: in one pass each vector waiting for both of its shapers in turn keeps the
+    // processor from reaching far enough ahead to overlap the next vectors.
+    for (int k = 0; k < C; ++k)
+        for (int j = 0; j < lenV; ++j)
+            c.u[k][j] = basse::fuzzShape(c.s[k][j] * c.drive[j]);
     for (int k = 0; k < C; ++k)
         for (int j = 0; j < lenV; ++j)
         {
-            const float s1 = basse::fuzzShape(c.s[k][j] * c.drive[j]);
+            const float s1 = c.u[k][j];
             const float w2 = c.stage2[j];
             const float fz = (1.0f - w2) * s1 + w2 * basse::fuzzShape(1.8f * s1);
             c.gtr[k][j] = (fz * c.norm[j] + c.gOct[j]) * c.gtrLevel[j];
@@ -783,12 +808,15 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
 
     if (cabIrOn)
+    {
+        if (C == 2)
+            cab.processPair(c.gtr[0], c.gtr[1], len);
+        else
+            cab.process(0, c.gtr[0], len);
         for (int k = 0; k < C; ++k)
-        {
-            cabBlock(k, c.gtr[k], len);
             for (int j = 0; j < lenV; ++j)
                 c.gtr[k][j] *= 1.95f;
-        }
+    }
 
     // Blend and tone: body, presence, cabinet low-pass.
     for (int k = 0; k < C; ++k)
@@ -834,7 +862,7 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
         }
     }
 
-    if (chorusRuns)
+    if (chorusRuns && ! chorusWritesFirst)
     {
         const int chorusLen = (int) chorusBuf[0].size();
         for (int k = 0; k < C; ++k)
@@ -848,13 +876,17 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
     }
     else if (chorusListens)
     {
-        // Off, the chorus still writes its line (and nothing more), so that switched on
-        // again it delays what is playing now, never what it held when it stopped.
+        // The chunk goes into the line first (off, the chorus still writes its line and
+        // nothing more, so that switched on again it delays what is playing now, never
+        // what it held when it stopped). Every read then lies at least 0.5 ms back and,
+        // the line being longer than the longest delay and a chunk, never on a sample
+        // of this chunk still ahead of it: the reads are those chorusStep makes.
         const int chorusLen = (int) chorusBuf[0].size();
         for (int k = 0; k < C; ++k)
         {
             float* line = chorusBuf[(size_t) k].data();
-            int pos = chorusPos[(size_t) k];
+            const int start = chorusPos[(size_t) k];
+            int pos = start;
             for (int j = 0; j < len;)
             {
                 const int run = std::min(len - j, chorusLen - pos);
@@ -865,6 +897,30 @@ BASSE_ALWAYS_INLINE void BasseEngine::runChunkBody(float* out0, float* out1, int
                     pos = 0;
             }
             chorusPos[(size_t) k] = pos;
+            if (! chorusRuns)
+                continue;
+            const auto lineLen = (float) chorusLen;
+            for (int j = 0; j < lenV; ++j)
+            {
+                const int at = start + j < chorusLen ? start + j : start + j - chorusLen;
+                float r = (float) at - c.chorusDelay[k][j];
+                r = r < 0.0f ? r + lineLen : r;
+                const int i = (int) r;
+                c.chorusFrac[j] = r - (float) i;
+                const int i0 = i < chorusLen ? i : i - chorusLen; // r may round up to the length
+                c.chorusIndex[0][j] = i0;
+                c.chorusIndex[1][j] = i0 + 1 < chorusLen ? i0 + 1 : 0;
+            }
+            for (int j = 0; j < len; ++j)
+            {
+                c.chorusTap[0][j] = line[c.chorusIndex[0][j]];
+                c.chorusTap[1][j] = line[c.chorusIndex[1][j]];
+            }
+            for (int j = 0; j < lenV; ++j)
+            {
+                const float a = c.chorusTap[0][j], b = c.chorusTap[1][j], m = c.chorusMix[j];
+                c.s[k][j] = c.s[k][j] * (1.0f - 0.5f * m) + (a + c.chorusFrac[j] * (b - a)) * m;
+            }
         }
     }
 

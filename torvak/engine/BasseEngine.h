@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BasseParams.h"
-#include "DotKernels.h"
+#include "CabConvolver.h"
 #include "BasseStages.h"
 #include "BlockFilters.h"
 
@@ -9,6 +9,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 // Torvak's DSP engine: at most two channels, processed in place in single precision;
@@ -144,6 +145,7 @@ private:
     PerChannel<int> chorusPos {};
     float chorusPhase = 0.0f, chorusRateHz = 0.0f;
     bool chorusOn = false;
+    bool chorusWritesFirst = false; // the line outlasts the longest delay and a chunk (all but tiny rates)
 
     std::array<std::array<float, 4>, 2> phaserState {};
     float phaserPhase = 0.0f, phaserRateHz = 0.0f;
@@ -159,20 +161,18 @@ private:
     PerChannel<float> wetDc1 {}, wetDc2 {};
 
     std::vector<float> cabIrTaps;
-    // Each history is a linear run of past samples, cabPos the index the next one goes to;
-    // the newest cabPadded samples always end just before it, so every sum reads one
-    // contiguous stretch with no wrap. When the run is full its newest cabPadded samples
-    // move to the front (once per kCabRun samples). cabIrRev is the taps reversed, led by
-    // zeros up to a whole number of kernel blocks.
-    static constexpr int kCabRun = 1024;
-    PerChannel<std::vector<float>> cabHist;
-    PerChannel<int> cabPos {};
-    std::vector<float> cabIrRev;
-    int cabPadded = 0;
+    // The convolution: responses longer than kCabDirectTaps keep a head of kCabPartition
+    // taps summed directly and the rest in partitions of that size in the frequency domain.
+    // Both sizes were measured (the CabConvolution benchmark) at host blocks of 32 to 512
+    // samples: 64-sample partitions were the fastest for 620 and 1024 taps at every block
+    // (128 and 256 put most of their work on one callback in eight at small blocks), and
+    // up to 256 taps the direct sum is as fast or faster.
+    static constexpr int kCabPartition = 64;
+    static constexpr int kCabDirectTaps = 256;
+    basse::CabConvolver cab;
     bool cabIrOn = true;
     bool cabIrFromFile = false;
     CabFile cabFile = CabFile::none;
-    const basse::DotKernels* dot = nullptr;
 
     // The fixed recurrences prepared for steps of eight samples (BlockFilters.h): one
     // design per group of sections that share coefficients.
@@ -199,6 +199,9 @@ private:
         float filtEnv[kChunk], octTracked[kChunk], octSign[kChunk], subTracked[kChunk], subSign[kChunk];
         float stage2[kChunk], norm[kChunk], bassW[kChunk], gtrW[kChunk], wetTrim[kChunk];
         float chorusPhase[kChunk], phaserPhase[kChunk], phaserCoef[kChunk], phaserKeep[kChunk];
+        // The chorus's reads: the two neighbours each sample reads, and the fraction between.
+        int chorusIndex[2][kChunk];
+        float chorusTap[2][kChunk], chorusFrac[kChunk];
         // The state-variable filter's per-sample coefficients (see the filter stage).
         float svfA1[kChunk], svfA2[kChunk], svfA3[kChunk], svfDamp[kChunk], svfM11[kChunk], svfM22[kChunk];
     };
@@ -212,8 +215,18 @@ private:
     template <int C, typename V>
     void runChunkBody(float* out0, float* out1, int len, bool keyed, int keyLen) noexcept;
     bool wide = false; // the AVX2 and FMA build of the chain runs (chosen at construction)
-    // Convolves `count` samples of one channel in place (count <= kChunk).
-    void cabBlock(int channel, float* samples, int count) noexcept;
+
+    // setParams meets the same settings block after block: its costlier values are worked
+    // out again only when their inputs move (prepare forgets them, the rate having changed).
+    struct Memo
+    {
+        float in = std::numeric_limits<float>::quiet_NaN(), out = 0.0f;
+    };
+    struct Memos
+    {
+        Memo bassShape, fuzzAmt, gtrLevel, outGain, cross, scAttack, scRelease;
+    };
+    Memos memos;
 
     // The reciprocal of the fuzz's output normalisation, kept for the last drive.
     float normDrive = -1.0f, normValue = 1.0f;

@@ -301,41 +301,12 @@ bool BasseEngine::fadeAndNormaliseCab()
 void BasseEngine::layOutCab()
 {
     const int count = (int) cabIrTaps.size();
-    cabPadded = (count + basse::kDotBlock - 1) / basse::kDotBlock * basse::kDotBlock;
-    cabIrRev.assign((size_t) cabPadded, 0.0f);
-    std::reverse_copy(cabIrTaps.begin(), cabIrTaps.end(), cabIrRev.begin() + (cabPadded - count));
-    // Room for the run, plus the stretch the block kernel may read past its last output.
-    for (auto& h : cabHist)
-        h.assign((size_t) (cabPadded + kCabRun + basse::kFirRun), 0.0f);
-    cabPos = { cabPadded, cabPadded };
+    cab.setTaps(cabIrTaps, count > kCabDirectTaps ? kCabPartition : 0, wide);
 }
 
 float BasseEngine::cabConv(int channel, float sample) noexcept
 {
-    if (cabIrTaps.empty())
-        return sample;
     float out = sample;
-    cabBlock(channel, &out, 1);
+    cab.process(channel, &out, 1);
     return out;
-}
-
-void BasseEngine::cabBlock(int channel, float* samples, int count) noexcept
-{
-    if (cabIrTaps.empty())
-        return;
-    auto& hist = cabHist[(size_t) channel];
-    int& pos = cabPos[(size_t) channel];
-    if (pos + count > cabPadded + kCabRun)
-    {
-        std::copy(hist.begin() + (pos - cabPadded), hist.begin() + pos, hist.begin());
-        pos = cabPadded;
-    }
-    std::copy(samples, samples + count, hist.begin() + pos);
-    // Output j sums the cabPadded samples ending at input j: the newest meets tap 0.
-    const float* window = hist.data() + pos - cabPadded + 1;
-    if (count == 1)
-        samples[0] = dot->dot(cabIrRev.data(), window, cabPadded);
-    else
-        dot->fir(cabIrRev.data(), cabPadded, window, samples, count);
-    pos += count;
 }

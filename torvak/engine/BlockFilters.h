@@ -52,8 +52,18 @@ BASSE_ALWAYS_INLINE void store(float* p, const Pair& v) noexcept
     std::memcpy(p + 4, &v.hi, sizeof v.hi);
 }
 
-BASSE_ALWAYS_INLINE void broadcast(V8& v, float s) noexcept { v = V8 { s, s, s, s, s, s, s, s }; }
-BASSE_ALWAYS_INLINE void broadcast(Pair& v, float s) noexcept { v.lo = v.hi = V4 { s, s, s, s }; }
+// Written as a shuffle of one lane, which always becomes a single broadcast (a vector
+// built from eight copies of a float may be put together lane by lane).
+BASSE_ALWAYS_INLINE void broadcast(V8& v, float s) noexcept
+{
+    const V4 t = { s, s, s, s };
+    v = __builtin_shufflevector(t, t, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+BASSE_ALWAYS_INLINE void broadcast(Pair& v, float s) noexcept
+{
+    const V4 t = { s, s, s, s };
+    v.lo = v.hi = __builtin_shufflevector(t, t, 0, 0, 0, 0);
+}
 
 // Lane 0 (of a vector holding one value in every lane).
 BASSE_ALWAYS_INLINE float first(const V8& v) noexcept { return v[0]; }
@@ -215,6 +225,7 @@ struct BlockBiquad
             toCarried(s1[c], s2[c], w1[c], w2[c]);
         int j = 0;
         for (; j + kStep <= len; j += kStep)
+#pragma GCC unroll 8
             for (int c = 0; c < C; ++c)
                 step(v, w1[c], w2[c], in[c] + j, out[c] + j);
         for (int c = 0; c < C; ++c)
@@ -238,7 +249,9 @@ BASSE_ALWAYS_INLINE void runSeries(const BlockBiquad* const (&d)[N], float (&s1)
             BlockBiquad::toCarried(s1[n][c], s2[n][c], w1[n][c], w2[n][c]);
     int j = 0;
     for (; j + kStep <= len; j += kStep)
+#pragma GCC unroll 8
         for (std::size_t n = 0; n < N; ++n)
+#pragma GCC unroll 8
             for (int c = 0; c < C; ++c)
                 BlockBiquad::step(v[n], w1[n][c], w2[n][c], in[n][c] + j, out[n][c] + j);
     for (std::size_t n = 0; n < N; ++n)
@@ -280,6 +293,7 @@ struct BlockOnePole
             broadcast(y0[ch], state[ch]);
         int j = 0;
         for (; j + kStep <= len; j += kStep)
+#pragma GCC unroll 8
             for (int ch = 0; ch < C; ++ch)
             {
                 const float* x = in[ch] + j;

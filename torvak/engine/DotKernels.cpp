@@ -117,10 +117,55 @@ __attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b
     return hsum256(_mm256_add_ps(s0, s1));
 }
 
+// The residue scheme for exactly 64 taps (the partitioned cabinet's head), written out in
+// full: with the taps known to end at 64, no step meets a zero tap, so a run of 32 outputs
+// costs its 256 multiply-adds and nothing else. Even and odd steps keep separate sums, as
+// in the general form.
+__attribute__((target("avx2,fma"))) void fir64Avx2(const float* t, const float* x, float* out, int count) noexcept
+{
+    constexpr int lanes = 8, run = 32, q = 8;
+    for (int j0 = 0; j0 < count; j0 += run)
+    {
+        __m256 e[4], o[4];
+        for (int v = 0; v < 4; ++v)
+            e[v] = o[v] = _mm256_setzero_ps();
+#pragma GCC unroll 8
+        for (int r = 0; r < lanes; ++r)
+        {
+            const float* tr = t + r;
+            const float* xr = x + j0 + r;
+            __m256 taps[q + 3]; // taps[w]: tap lanes * w + r in every lane
+#pragma GCC unroll 16
+            for (int w = 0; w < q + 3; ++w)
+            {
+                if (w < q)
+                    taps[w] = _mm256_broadcast_ss(tr + lanes * w);
+                const __m256 v = _mm256_loadu_ps(xr + lanes * w);
+                __m256* acc = (w & 1) == 0 ? e : o;
+#pragma GCC unroll 4
+                for (int k = 0; k < 4; ++k)
+                    if (w - k >= 0 && w - k < q)
+                        acc[k] = _mm256_fmadd_ps(taps[w - k], v, acc[k]);
+            }
+        }
+        alignas(32) float sums[run];
+        for (int v = 0; v < 4; ++v)
+            _mm256_store_ps(sums + 8 * v, _mm256_add_ps(e[v], o[v]));
+        const int m = count - j0 < run ? count - j0 : run;
+        for (int j = 0; j < m; ++j)
+            out[j0 + j] = sums[j];
+    }
+}
+
 // The residue scheme with V = 4 vectors of 8 lanes: 32 outputs a run.
 __attribute__((target("avx2,fma"))) void firAvx2(const float* t, int n, const float* x, float* out,
                                                  int count) noexcept
 {
+    if (n == 64)
+    {
+        fir64Avx2(t, x, out, count);
+        return;
+    }
     constexpr int lanes = 8, run = 32;
     const int q = n / lanes;
     const __m256 zero = _mm256_setzero_ps();

@@ -2,7 +2,9 @@
 set(TORVAK_ENGINE_SOURCES
   engine/BasseEngine.cpp
   engine/BasseEngineCab.cpp
-  engine/DotKernels.cpp)
+  engine/CabConvolver.cpp
+  engine/DotKernels.cpp
+  engine/FftKernels.cpp)
 
 # The chain's stateless stages are select-based; without trapping maths the compiler may
 # evaluate both sides of a select and so vectorise them. This flag changes no result.

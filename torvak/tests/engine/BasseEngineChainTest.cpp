@@ -402,6 +402,27 @@ TEST(BasseEngineChain, StagesSwitchedOnAgainPlayNothingTheyHeld)
     }
 }
 
+TEST(BasseEngineChain, ChorusReadingAfterTheWholeChunkIsWrittenReadsWhatSampleBySampleReads)
+{
+    // The longest delay and every rate from the lowest, on chunks cut by odd blocks too.
+    BasseParams p;
+    p.chorusOn = true;
+    p.chorusDepth = p.chorusMix = p.chorusRate = 1.0f;
+    for (const double fs : { 8000.0, 44100.0, 48000.0, 192000.0 })
+        for (const int block : { 512, 37 })
+        {
+            BasseEngine chunked, stepped;
+            for (auto* e : { &chunked, &stepped })
+                prepareWithBuiltInCab(*e, fs);
+            BasseEngineProbe { stepped }.chorusSampleBySample();
+            ASSERT_TRUE(BasseEngineProbe { chunked }.chorusWritesFirst()) << fs;
+            auto a = riff(2, 0.5, 0.6f, fs), b = a;
+            render(chunked, p, a, nullptr, block);
+            render(stepped, p, b, nullptr, block);
+            EXPECT_EQ(vantor::test::maxAbsDiff(a, b), 0.0f) << fs << " Hz, blocks of " << block;
+        }
+}
+
 TEST(BasseEngineChain, MonoAndStereoBuffersAgreeChannelByChannel)
 {
     // With identical channels and no shared low band, channel 0 of a stereo buffer is

@@ -77,6 +77,18 @@ TEST(BasseEngineControl, ClampsAndFloorsControlValues)
         EXPECT_EQ(probe.bpm(), c.expectBpm);
         EXPECT_EQ(probe.pumpDiv(), c.expectDiv);
     }
+
+    // The same settings again after a prepare at another rate: that rate's coefficients.
+    BasseParams p;
+    p.crossHz = 500.0f;
+    p.scAttackMs = 8.0f;
+    p.scReleaseMs = 180.0f;
+    e.setParams(p);
+    e.prepare(2.0 * kFs, 512, 2);
+    e.setParams(p);
+    EXPECT_NEAR(probe.crossCoef(), (float) (1.0 - std::exp(-2.0 * M_PI * 500.0 / (2.0 * kFs))), 1.0e-6f);
+    EXPECT_NEAR(probe.scAttack(), (float) (1.0 - std::exp(-1.0 / (0.008 * 2.0 * kFs))), 1.0e-6f);
+    EXPECT_NEAR(probe.scRelease(), (float) (1.0 - std::exp(-1.0 / (0.18 * 2.0 * kFs))), 1.0e-6f);
 }
 
 TEST(BasseEngineControl, ToneFiltersRedesignOnlyPastTheirThresholds)

@@ -29,8 +29,12 @@ struct BasseEngineProbe
     float filterCutoff() const { return e.filtCutoff; }
     float crossLow(int k) const { return e.crossLow[(size_t) k]; }
     float compGain() const { return e.compGain; }
-    int cabPos(int k) const { return e.cabPos[(size_t) k]; }
     const std::vector<float>& chorusLine(int k) const { return e.chorusBuf[(size_t) k]; }
+    basse::CabConvolver& cab() const { return e.cab; }
+    static int cabDirectTaps() { return BasseEngine::kCabDirectTaps; }
+    // The chorus as at tiny sample rates: each sample written, then read (chorusStep).
+    bool chorusWritesFirst() const { return e.chorusWritesFirst; }
+    void chorusSampleBySample() { e.chorusWritesFirst = false; }
 
     // The stages that hold a memory of past audio, and everything each one holds (both
     // channels where it has two; the flip-flops' signs left out, being never 0).
@@ -94,9 +98,9 @@ struct BasseEngineProbe
             case Stage::growl: return biquads({ &e.growlBp[0], &e.growlBp[1] });
             case Stage::cabinet:
             {
-                auto v = e.cabHist[0];
-                v.insert(v.end(), e.cabHist[1].begin(), e.cabHist[1].end());
-                v.insert(v.end(), { (float) e.cabPos[0], (float) e.cabPos[1] });
+                auto v = e.cab.memory(0);
+                const auto other = e.cab.memory(1);
+                v.insert(v.end(), other.begin(), other.end());
                 return v;
             }
             case Stage::ownLowBand: return { e.crossLow[1] };
@@ -129,14 +133,18 @@ struct BasseEngineProbe
     // Whether the AVX2 and FMA build of the chain runs; it can be switched off to test the
     // portable build on a CPU that has both.
     bool wide() const { return e.wide; }
-    void usePortableBuild() { e.wide = false; }
+    void usePortableBuild()
+    {
+        e.wide = false;
+        e.cab.useWide(false);
+    }
     // Switches the convolution to the named kernel set; false if this CPU has none such.
     bool useKernels(const char* name)
     {
         for (int i = 0; i < basse::numDotKernelSets(); ++i)
             if (juce::String(basse::dotKernelSet(i).name) == name)
             {
-                e.dot = &basse::dotKernelSet(i);
+                e.cab.useDotKernels(basse::dotKernelSet(i));
                 return true;
             }
         return false;
